@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "logic/app_error.hpp"
+
+namespace brivel {
+
+// An argument that could not be decoded. The caller receives `what()` as plain text, not as an
+// AppError, and the command never runs.
+class DecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "integer `5`", "string \"x\"", "null", ...: how a decoding message names a value.
+std::string describe_json(const Json& value);
+
+// Decodes one JSON value as T (std::string, bool, std::int64_t, double, Json); throws DecodeError
+// with "invalid type: ..., expected ..." on a wrong type. Integers must be exact: 1.0 is not one.
+template <class T>
+T decode_value(const Json& value);
+
+// Reads the fields of one input object (a Dto). Unknown keys are ignored unless `deny_unknown`
+// is called.
+class ObjectReader {
+ public:
+  // Throws DecodeError unless `value` is an object; `what` names the expected record.
+  ObjectReader(const Json& value, std::string_view what);
+
+  // Missing or null: "missing field `key`" (null: "invalid type: null, ...").
+  template <class T>
+  T required(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr) throw DecodeError("missing field `" + std::string(key) + "`");
+    return decode_value<T>(*v);
+  }
+
+  // Absent or null: none.
+  template <class T>
+  std::optional<T> optional(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return decode_value<T>(*v);
+  }
+
+  // For fields where absent and null differ: absent gives none, null gives a present empty value.
+  template <class T>
+  std::optional<std::optional<T>> nullable(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr) return std::nullopt;
+    if (v->is_null()) return std::optional<T>();
+    return std::optional<T>(decode_value<T>(*v));
+  }
+
+  // Refuses keys other than `known`: "unknown field `x`, expected one of `a`, `b`".
+  void deny_unknown(std::initializer_list<std::string_view> known) const;
+
+  const Json* find(std::string_view key) const;
+
+ private:
+  const Json& object_;
+};
+
+// The top-level arguments of one command call. Every failure names the argument and command:
+// "invalid args `id` for command `get_challenge`: missing required key id".
+class Args {
+ public:
+  Args(std::string_view command, const Json& args);
+
+  template <class T>
+  T required(std::string_view key) const {
+    return decode(key, [](const Json& v) { return decode_value<T>(v); });
+  }
+
+  // Absent or null: none.
+  template <class T>
+  std::optional<T> optional(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return required<T>(key);
+  }
+
+  // Decodes a required argument with `decoder(const Json&)`, adding the context to its errors.
+  template <class F>
+  auto decode(std::string_view key, F decoder) const -> decltype(decoder(std::declval<Json>())) {
+    const Json* v = find(key);
+    if (v == nullptr) fail(key, "missing required key " + std::string(key));
+    try {
+      return decoder(*v);
+    } catch (const DecodeError& e) {
+      fail(key, e.what());
+    } catch (const Json::exception& e) {
+      fail(key, e.what());
+    }
+  }
+
+  const Json* find(std::string_view key) const;
+
+  [[noreturn]] void fail(std::string_view key, std::string_view reason) const;
+
+ private:
+  std::string_view command_;
+  const Json* object_;
+};
+
+}  // namespace brivel
+
+namespace brivel {
+
+// Parses the JSON text of a call's arguments. A syntax error, or a key given twice in one object,
+// is a DecodeError ("duplicate field `x`").
+Json parse_arguments(std::string_view text);
+
+}  // namespace brivel

@@ -1,0 +1,58 @@
+#include "commands/router.hpp"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <array>
+#include <new>
+
+#include "commands/app_info.hpp"
+#include "db/errors.hpp"
+#include "lib/state.hpp"
+#include "platform/app_handle.hpp"
+
+namespace brivel {
+
+AppState& CommandContext::state() const {
+  auto state = app.try_state<AppState>();
+  if (!state) throw AppError::database_unavailable();
+  // The registry keeps the state alive until the process ends.
+  return *state;
+}
+
+namespace {
+
+constexpr std::array kCommands{
+    Command{"app_info", RunsOn::Main, &commands::app_info},
+};
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : kCommands) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+CallOutcome call_command(const Command& command, const CommandContext& context, const Json& args) {
+  try {
+    Args decoded(command.name, args);
+    return CallOutcome::ok(command.run(context, decoded));
+  } catch (const DecodeError& e) {
+    return CallOutcome::plain_text(e.what());
+  } catch (const AppError& e) {
+    return CallOutcome::error(e);
+  } catch (const SQLite::Exception& e) {
+    return CallOutcome::error(db::map_error(e));
+  } catch (const std::bad_alloc&) {
+    return CallOutcome::error(AppError::db("out of memory"));
+  } catch (const std::exception& e) {
+    return CallOutcome::error(AppError::db(e.what()));
+  } catch (...) {
+    return CallOutcome::error(AppError::db("unknown failure"));
+  }
+}
+
+}  // namespace brivel

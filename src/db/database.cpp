@@ -1,0 +1,79 @@
+#include "db/database.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "db/errors.hpp"
+#include "db/migrations/migrations.hpp"
+#include "platform/log.hpp"
+#include "platform/stopwatch.hpp"
+
+namespace brivel::db {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+void create_parent(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(dir, ec)) return;
+  fs::create_directories(dir, ec);
+  if (ec) throw map_io_error(ec);
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) throw map_io_error(ec);
+}
+
+std::string file_label(const fs::path& path) {
+  std::string name = path.filename().string();
+  return name.empty() ? std::string("database") : name;
+}
+
+}  // namespace
+
+void configure(SQLite::Database& db) {
+  db.exec("PRAGMA journal_mode = WAL");
+  db.exec("PRAGMA foreign_keys = ON");
+  db.exec("PRAGMA synchronous = NORMAL");
+  db.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
+}
+
+Opened open(const fs::path& path) {
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
+  if (path.has_parent_path()) create_parent(path.parent_path());
+
+  Opened out;
+  try {
+    Stopwatch open_timer;
+    out.connection =
+        std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                     SQLite::OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    sqlite3_extended_result_codes(out.connection->getHandle(), 1);
+    if (!existed) {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perm_options::replace, ec);
+      if (ec) throw map_io_error(ec);
+    }
+    configure(*out.connection);
+    out.open_ms = open_timer.elapsed_ms();
+
+    Stopwatch migrate_timer;
+    migrate(*out.connection);
+    out.migrate_ms = migrate_timer.elapsed_ms();
+  } catch (const SQLite::Exception& e) {
+    throw map_error(e);
+  }
+
+  log::info("brivel_lib::db", "database ready",
+            {{"file", file_label(path)},
+             {"open_ms", out.open_ms},
+             {"migrate_ms", out.migrate_ms},
+             {"schema_version", supported_version()}});
+  return out;
+}
+
+}  // namespace brivel::db

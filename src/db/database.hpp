@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <SQLiteCpp/Database.h>
+
+namespace brivel::db {
+
+struct Opened {
+  std::unique_ptr<SQLite::Database> connection;
+  double open_ms = 0;     // opening plus configuration
+  double migrate_ms = 0;  // the migration step
+};
+
+// Opens the database at `path`: creates a missing parent directory (mode 0700) and a missing
+// file (mode 0600) while leaving existing modes alone, configures and migrates the connection and
+// logs "database ready". Every failure is an AppError (io for the directory, the mapped database
+// error otherwise); a file newer than this build is refused untouched.
+Opened open(const std::filesystem::path& path);
+
+// Applies, outside any transaction and in this order: WAL journal, foreign keys, synchronous
+// NORMAL, a 5000 ms busy timeout.
+void configure(SQLite::Database& db);
+
+}  // namespace brivel::db

@@ -1,0 +1,62 @@
+#include "db/migrations/migrations.hpp"
+
+#include <array>
+#include <string>
+
+#include <SQLiteCpp/Transaction.h>
+#include <fmt/format.h>
+
+#include "db/errors.hpp"
+#include "platform/log.hpp"
+#include "platform/stopwatch.hpp"
+
+namespace brivel::db {
+
+extern const std::string_view kMigrationV1;
+
+namespace {
+
+constexpr std::string_view kTarget = "brivel_lib::db::migrations";
+
+const std::array<Migration, 1>& list() {
+  static const std::array<Migration, 1> entries{{{1, kMigrationV1}}};
+  return entries;
+}
+
+}  // namespace
+
+std::span<const Migration> migrations() { return list(); }
+
+std::int64_t supported_version() { return list().back().version; }
+
+void migrate(SQLite::Database& db) {
+  Stopwatch timer;
+  const std::int64_t current = db.execAndGet("PRAGMA user_version").getInt64();
+  const std::int64_t supported = supported_version();
+  if (current > supported) {
+    throw AppError::db(fmt::format(
+        "database schema version {} is newer than the supported version {}", current, supported));
+  }
+  std::int64_t applied = 0;
+  for (const Migration& m : migrations()) {
+    if (m.version <= current) continue;
+    SQLite::Transaction tx(db);
+    db.exec(std::string(m.sql));
+    db.exec(fmt::format("PRAGMA user_version = {}", m.version));
+    tx.commit();
+    log::debug(kTarget, "migration applied", {{"version", m.version}});
+    ++applied;
+  }
+  if (applied > 0) {
+    log::info(kTarget, "database migrations applied",
+              {{"from_version", current},
+               {"to_version", supported},
+               {"applied", applied},
+               {"elapsed_ms", timer.elapsed_ms()}});
+  } else {
+    log::debug(kTarget, "database schema already up to date",
+               {{"version", current}, {"elapsed_ms", timer.elapsed_ms()}});
+  }
+}
+
+}  // namespace brivel::db

@@ -1,0 +1,36 @@
+#include "lib/setup.hpp"
+
+#include "db/database.hpp"
+#include "lib/config.hpp"
+#include "lib/startup_worker.hpp"
+#include "lib/state.hpp"
+#include "lib/threads.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/log.hpp"
+#include "platform/stopwatch.hpp"
+
+namespace brivel {
+
+std::shared_ptr<AppState> init_state(AppHandle& app, const std::filesystem::path& data_dir,
+                                     StartupTimes& times) {
+  Stopwatch state_timer;
+  std::filesystem::path db_path = data_dir / config::kDatabaseFile;
+  db::Opened opened = db::open(db_path);
+  times.open_ms = opened.open_ms;
+  times.migrate_ms = opened.migrate_ms;
+  log::info("brivel_lib", "application state initialized",
+            {{"database", config::kDatabaseFile},
+             {"open_ms", opened.open_ms},
+             {"migrate_ms", opened.migrate_ms},
+             {"state_init_ms", state_timer.elapsed_ms()}});
+  app.manage(std::make_shared<AppState>(data_dir, db_path, std::move(opened.connection)));
+  return app.try_state<AppState>();
+}
+
+void setup(AppHandle& app, const Clock& clock, const std::filesystem::path& data_dir) {
+  StartupTimes times;
+  init_state(app, data_dir, times);
+  spawn_detached([&app, &clock, times] { run_startup_worker(app, clock, times); });
+}
+
+}  // namespace brivel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace brivel::cli {
+
+// `brivel call CMD [JSON]`: one command through the router. The compact JSON result goes to
+// `out` (exit 0), an AppError as compact JSON to `out` (exit 1), an unknown command or
+// undecodable arguments as plain text to `err` (exit 2); each emitted event is a line
+// "event NAME PAYLOAD" on `err`. A failure to start (database) is reported on `err`, exit 1.
+int run_call(const std::filesystem::path& data_dir, const std::string& command,
+             const std::optional<std::string>& args_json, std::ostream& out, std::ostream& err);
+
+// `brivel call --batch`: one JSON line {"cmd":..., "args":{...}} per command from `in`; one
+// output line each on `out`: {"ok":RESULT}, {"error":APPERROR} or {"error":"plain text"}, with
+// events as {"event":NAME,"payload":...} lines in the order they happened. Blank lines are
+// skipped. Exit 0 at the end of input.
+int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace brivel::cli

@@ -1,0 +1,186 @@
+// The built binary as users and scripts meet it: `call`, `call --batch`, `--headless`.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace brivel {
+namespace {
+
+using testing::Child;
+using testing::run_process;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string> kPlainLog = {{"NO_COLOR", "1"}};
+
+std::vector<std::string> brivel(const fs::path& data, std::vector<std::string> rest) {
+  std::vector<std::string> args{BRIVEL_BINARY, "--data-dir", data.string()};
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+// The messages of the log lines in `text`, in order.
+std::vector<std::string> messages(const std::string& text) {
+  std::vector<std::string> out;
+  std::regex line(R"((?:TRACE|DEBUG|INFO|WARN|ERROR) ([a-z_:]+): ([a-z ]+?)(?: [a-z_]+=|$))");
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    std::smatch m;
+    if (std::regex_search(l, m, line)) out.push_back(m[2]);
+  }
+  return out;
+}
+
+std::string field(const std::string& text, const std::string& message, const std::string& name) {
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (l.find(": " + message) == std::string::npos) continue;
+    std::smatch m;
+    if (std::regex_search(l, m, std::regex(" " + name + "=([^ ]+)"))) return m[1];
+  }
+  return "";
+}
+
+TEST(CallModeTest, ResultOnStdoutAndLogsOnStderr) {
+  TempDir tmp;
+  auto r = run_process(brivel(tmp.path(), {"call", "app_info"}), kPlainLog);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out,
+            "{\"name\":\"Brivel\",\"version\":\"1.0.1\",\"platform\":\"linux\","
+            "\"arch\":\"x86_64\"}\n");
+  EXPECT_NE(r.err.find("database ready"), std::string::npos);
+}
+
+TEST(CallModeTest, UnknownCommandsAndBadArgumentsExitTwoWithPlainText) {
+  TempDir tmp;
+  auto unknown = run_process(brivel(tmp.path(), {"call", "nope"}), kPlainLog);
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("unknown command: nope"), std::string::npos);
+
+  auto bad = run_process(brivel(tmp.path(), {"call", "app_info", "{not json"}), kPlainLog);
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+}
+
+TEST(CallModeTest, BatchAnswersEveryLine) {
+  TempDir tmp;
+  auto r = run_process(brivel(tmp.path(), {"call", "--batch"}), kPlainLog,
+                       "{\"cmd\":\"app_info\"}\n\n{\"cmd\":\"nope\"}\nnot json\n"
+                       "{\"cmd\":\"app_info\",\"args\":[1]}\n");
+  EXPECT_EQ(r.exit_code, 0);
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> out;
+  std::string l;
+  while (std::getline(lines, l)) out.push_back(nlohmann::json::parse(l));
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0]["ok"]["name"], "Brivel");
+  EXPECT_EQ(out[1]["error"], "unknown command: nope");
+  EXPECT_TRUE(out[2]["error"].is_string());
+  EXPECT_TRUE(out[3]["error"].is_string());
+}
+
+TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
+  TempDir tmp;
+  {
+    auto created = run_process(brivel(tmp.path(), {"call", "app_info"}), kPlainLog);
+    ASSERT_EQ(created.exit_code, 0);
+    SQLite::Database db((tmp.path() / "brivel.sqlite3").string(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA user_version = 7");
+  }
+  auto newer = run_process(brivel(tmp.path(), {"call", "app_info"}), kPlainLog);
+  EXPECT_EQ(newer.exit_code, 1);
+  EXPECT_NE(newer.err.find("database schema version 7 is newer than the supported version 1"),
+            std::string::npos)
+      << newer.err;
+  {
+    SQLite::Database db((tmp.path() / "brivel.sqlite3").string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 7);
+  }
+
+  std::ofstream(tmp.path() / "file") << "x";
+  auto blocked = run_process(brivel(tmp.path() / "file" / "data", {"--headless"}), kPlainLog);
+  EXPECT_EQ(blocked.exit_code, 1);
+  EXPECT_NE(blocked.err.find("failed to set up Brivel"), std::string::npos) << blocked.err;
+}
+
+TEST(CommandLineTest, VersionHelpAndUsageErrors) {
+  auto version = run_process({BRIVEL_BINARY, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "Brivel 1.0.1\n");
+  EXPECT_EQ(run_process({BRIVEL_BINARY, "--help"}).exit_code, 0);
+  EXPECT_EQ(run_process({BRIVEL_BINARY, "--frobnicate"}).exit_code, 2);
+  EXPECT_EQ(run_process({BRIVEL_BINARY, "call"}).exit_code, 2);
+}
+
+// Runs --headless until the start-up summary, then stops it with SIGTERM.
+testing::ProcessResult start_headless(const fs::path& data,
+                                      std::map<std::string, std::string> env = kPlainLog) {
+  Child child(brivel(data, {"--headless"}), env);
+  EXPECT_TRUE(child.wait_for_output("startup summary", std::chrono::seconds(20))) << child.out();
+  child.signal(SIGTERM);
+  return child.finish();
+}
+
+TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
+  TempDir tmp;
+  fs::path data = tmp.path() / "new" / "com.dalvo.brivel";
+  auto first = start_headless(data);
+  EXPECT_EQ(first.exit_code, 0);
+  auto m = messages(first.out);
+  auto pos = [&m](const std::string& s) { return std::find(m.begin(), m.end(), s) - m.begin(); };
+  std::vector<std::string> order = {"migration applied", "database migrations applied",
+                                    "database ready", "application state initialized",
+                                    "startup summary"};
+  for (size_t i = 0; i < order.size(); ++i) {
+    ASSERT_LT(pos(order[i]), static_cast<long>(m.size())) << order[i] << "\n" << first.out;
+    if (i > 0) {
+      EXPECT_LT(pos(order[i - 1]), pos(order[i])) << order[i];
+    }
+  }
+  EXPECT_EQ(field(first.out, "database migrations applied", "from_version"), "0");
+  EXPECT_EQ(field(first.out, "database migrations applied", "to_version"), "1");
+  EXPECT_EQ(field(first.out, "database migrations applied", "applied"), "1");
+  EXPECT_EQ(field(first.out, "database ready", "file"), "brivel.sqlite3");
+  EXPECT_EQ(field(first.out, "database ready", "schema_version"), "1");
+
+  struct stat st {};
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((data / "brivel.sqlite3").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  auto second = start_headless(data);
+  EXPECT_EQ(second.exit_code, 0);
+  auto m2 = messages(second.out);
+  EXPECT_EQ(std::count(m2.begin(), m2.end(), "migration applied"), 0);
+  EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "1");
+}
+
+TEST(HeadlessTest, LogFilterComesFromTheEnvironment) {
+  TempDir tmp;
+  auto quiet =
+      start_headless(tmp.path(), {{"NO_COLOR", "1"}, {"BRIVEL_LOG", "warn,brivel_lib=info"}});
+  EXPECT_EQ(quiet.out.find("migration applied"), std::string::npos);
+  EXPECT_NE(quiet.out.find("database ready"), std::string::npos);
+  EXPECT_EQ(quiet.out.find("\x1b["), std::string::npos);
+
+  TempDir tmp2;
+  auto invalid =
+      start_headless(tmp2.path(), {{"NO_COLOR", "1"}, {"BRIVEL_LOG", "brivel_lib=loud"}});
+  EXPECT_NE(invalid.out.find("migration applied"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivel
