@@ -118,3 +118,22 @@ namespace brivel {
 Json parse_arguments(std::string_view text);
 
 }  // namespace brivel
+
+namespace brivel {
+
+// Decodes a string that must be one of `words`, mapped by `parse`; anything else fails decoding
+// with "unknown variant `x`, expected one of `a`, `b`".
+template <class Parse>
+auto decode_word(const Json& value, Parse parse, std::initializer_list<std::string_view> words) ->
+    typename decltype(parse(std::string_view()))::value_type {
+  std::string text = decode_value<std::string>(value);
+  if (auto parsed = parse(text)) return *parsed;
+  std::string expected;
+  for (std::string_view w : words) {
+    if (!expected.empty()) expected += ", ";
+    expected += "`" + std::string(w) + "`";
+  }
+  throw DecodeError("unknown variant `" + text + "`, expected one of " + expected);
+}
+
+}  // namespace brivel

@@ -6,6 +6,9 @@
 #include <new>
 
 #include "commands/app_info.hpp"
+#include "commands/challenges.hpp"
+#include "commands/checkins.hpp"
+#include "commands/settings.hpp"
 #include "db/errors.hpp"
 #include "lib/state.hpp"
 #include "platform/app_handle.hpp"
@@ -21,8 +24,22 @@ AppState& CommandContext::state() const {
 
 namespace {
 
+using namespace commands;
+
 constexpr std::array kCommands{
-    Command{"app_info", RunsOn::Main, &commands::app_info},
+    Command{"list_challenges", RunsOn::Main, &list_challenges},
+    Command{"get_challenge", RunsOn::Main, &get_challenge},
+    Command{"create_challenge", RunsOn::Main, &create_challenge},
+    Command{"update_challenge", RunsOn::Main, &update_challenge},
+    Command{"delete_challenge", RunsOn::Main, &delete_challenge},
+    Command{"set_challenge_archived", RunsOn::Main, &set_challenge_archived},
+    Command{"list_challenge_periods", RunsOn::Main, &list_challenge_periods},
+    Command{"set_period_status", RunsOn::Main, &set_period_status},
+    Command{"clear_period_status", RunsOn::Main, &clear_period_status},
+    Command{"get_settings", RunsOn::Main, &get_settings},
+    Command{"update_settings", RunsOn::Main, &update_settings},
+    Command{"set_theme", RunsOn::Main, &set_theme},
+    Command{"app_info", RunsOn::Main, &app_info},
 };
 
 }  // namespace

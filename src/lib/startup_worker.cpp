@@ -4,18 +4,43 @@
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
+#include "platform/stopwatch.hpp"
+#include "repo/rollover.hpp"
 
 namespace brivel {
+
+namespace {
+constexpr std::string_view kTarget = "brivel_lib";
+}  // namespace
 
 void run_startup_worker(AppHandle& app, const Clock& clock, StartupTimes times) {
   auto state = app.try_state<AppState>();
   if (!state) return;
-  [[maybe_unused]] const auto today = clock.today();
+  const Date today = clock.today();
 
-  log::info("brivel_lib", "startup summary",
+  Stopwatch rollover_timer;
+  double rollover_ms = 0;
+  try {
+    const std::string now = clock.now_utc();
+    RolloverResult r =
+        state->db.with([&](SQLite::Database& db) { return rollover_if_due(db, today, now); });
+    rollover_ms = rollover_timer.elapsed_ms();
+    log::info(kTarget, "startup rollover completed",
+              {{"date", format_date(today)},
+               {"challenges_scanned", r.challenges_scanned},
+               {"periods_marked", r.periods_marked},
+               {"rollover_ms", rollover_ms}});
+  } catch (const std::exception& e) {
+    rollover_ms = rollover_timer.elapsed_ms();
+    log::warn(kTarget, "startup rollover failed",
+              {{"error", e.what()}, {"rollover_ms", rollover_ms}});
+  }
+
+  log::info(kTarget, "startup summary",
             {{"open_ms", times.open_ms},
              {"migrate_ms", times.migrate_ms},
-             {"total_ms", times.open_ms + times.migrate_ms}});
+             {"rollover_ms", rollover_ms},
+             {"total_ms", times.open_ms + times.migrate_ms + rollover_ms}});
 }
 
 }  // namespace brivel

@@ -140,8 +140,11 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   EXPECT_EQ(first.exit_code, 0);
   auto m = messages(first.out);
   auto pos = [&m](const std::string& s) { return std::find(m.begin(), m.end(), s) - m.begin(); };
-  std::vector<std::string> order = {"migration applied", "database migrations applied",
-                                    "database ready", "application state initialized",
+  std::vector<std::string> order = {"migration applied",
+                                    "database migrations applied",
+                                    "database ready",
+                                    "application state initialized",
+                                    "startup rollover completed",
                                     "startup summary"};
   for (size_t i = 0; i < order.size(); ++i) {
     ASSERT_LT(pos(order[i]), static_cast<long>(m.size())) << order[i] << "\n" << first.out;

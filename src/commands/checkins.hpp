@@ -1,0 +1,15 @@
+#pragma once
+
+#include "commands/router.hpp"
+
+namespace brivel::commands {
+
+// `id`: the periods of a challenge from 0 to the current one (all once it ended, none before it
+// starts) with their status. Runs the day's rollover first.
+Json list_challenge_periods(const CommandContext& context, const Args& args);
+// `input`: SetPeriodStatusDto {challengeId, periodIndex, status "done" | "missed"}.
+Json set_period_status(const CommandContext& context, const Args& args);
+// `input`: ClearPeriodStatusDto {challengeId, periodIndex}.
+Json clear_period_status(const CommandContext& context, const Args& args);
+
+}  // namespace brivel::commands

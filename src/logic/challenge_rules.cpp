@@ -1,0 +1,104 @@
+#include "logic/challenge_rules.hpp"
+
+#include "logic/app_error.hpp"
+#include "logic/text.hpp"
+
+namespace brivel {
+namespace {
+
+void check_name(const std::string& name) {
+  std::size_t n = count_chars(trim_unicode(name));
+  if (n < 1 || n > 120) {
+    throw AppError::validation_field(
+        "name", "El nombre es obligatorio y debe tener entre 1 y 120 caracteres.");
+  }
+}
+
+Date check_format(const std::string& text, std::string_view field) {
+  auto date = parse_date(text);
+  if (!date) {
+    throw AppError::validation_field(
+        field, "La fecha '" + text + "' no es válida; usa el formato AAAA-MM-DD.");
+  }
+  return *date;
+}
+
+void check_range(Date date, std::string_view field) {
+  if (date < kFirstChallengeDate || date > kLastChallengeDate) {
+    throw AppError::validation_field(field, "La fecha debe estar entre " +
+                                                format_date(kFirstChallengeDate) + " y " +
+                                                format_date(kLastChallengeDate) + ".");
+  }
+}
+
+// S2; with an end date E2, B, O; without one M, T1, T2. Both formats have passed already.
+void check_date_group(const ChallengeFields& c) {
+  check_range(*parse_date(c.start_date), "startDate");
+  if (c.end_date) {
+    Date end = *parse_date(*c.end_date);
+    check_range(end, "endDate");
+    if (c.total_periods) {
+      throw AppError::validation_field(
+          "endDate", "Indica una fecha de fin o un número de periodos, pero no ambos.");
+    }
+    if (end < *parse_date(c.start_date)) {
+      throw AppError::validation_field(
+          "endDate", "La fecha de fin no puede ser anterior a la fecha de inicio.");
+    }
+    return;
+  }
+  if (!c.total_periods) {
+    throw AppError::validation_field("endDate",
+                                     "Debes indicar una fecha de fin o un número de periodos.");
+  }
+  if (*c.total_periods < 1) {
+    throw AppError::validation_field("totalPeriods", "El número de periodos debe ser al menos 1.");
+  }
+  if (*c.total_periods > kMaxTotalPeriods) {
+    throw AppError::validation_field("totalPeriods", "El número de periodos no puede superar " +
+                                                         std::to_string(kMaxTotalPeriods) +
+                                                         "; acorta el reto.");
+  }
+}
+
+void check_weekly_target(const ChallengeFields& c) {
+  if (c.weekly_target && (*c.weekly_target < 1 || *c.weekly_target > 7)) {
+    throw AppError::validation_field("weeklyTarget", "El umbral semanal debe estar entre 1 y 7.");
+  }
+}
+
+void check_interval_group(const ChallengeFields& c) {
+  if (c.interval_days < 1 || c.interval_days > 365) {
+    throw AppError::validation_field("intervalDays", "El intervalo debe estar entre 1 y 365 días.");
+  }
+  if (c.periodicity == Periodicity::kCustom && c.interval_days < 2) {
+    throw AppError::validation_field(
+        "intervalDays", "Los retos personalizados necesitan un intervalo de al menos 2 días.");
+  }
+  if (c.periodicity != Periodicity::kCustom && c.interval_days != 1) {
+    throw AppError::validation_field(
+        "intervalDays", "Los retos diarios y semanales no admiten un intervalo personalizado.");
+  }
+}
+
+}  // namespace
+
+void validate_new_challenge(const ChallengeFields& c) {
+  check_name(c.name);
+  check_format(c.start_date, "startDate");
+  if (c.end_date) check_format(*c.end_date, "endDate");
+  check_date_group(c);
+  check_weekly_target(c);
+  check_interval_group(c);
+}
+
+void validate_challenge_update(const ChallengeFields& merged, bool name_given) {
+  if (name_given) check_name(merged.name);
+  check_format(merged.start_date, "startDate");
+  if (merged.end_date) check_format(*merged.end_date, "endDate");
+  check_interval_group(merged);
+  check_date_group(merged);
+  check_weekly_target(merged);
+}
+
+}  // namespace brivel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "logic/period.hpp"
+
+namespace brivel {
+
+// The fields of a challenge that its rules judge, dates as the text that was sent or stored.
+struct ChallengeFields {
+  std::string name;
+  std::optional<std::string> description;
+  Periodicity periodicity = Periodicity::kDaily;
+  std::int64_t interval_days = 1;
+  std::string start_date;
+  std::optional<std::string> end_date;
+  std::optional<std::int64_t> total_periods;
+  std::optional<std::int64_t> weekly_target;
+  MissedPolicy missed_policy = MissedPolicy::kKeepPending;
+};
+
+inline constexpr std::int64_t kMaxTotalPeriods = 100000;
+inline constexpr Date kFirstChallengeDate = Date::ymd(1900, 1, 1);
+inline constexpr Date kLastChallengeDate = Date::ymd(2100, 12, 31);
+
+// Throws the Validation error of the first failing rule, in the order of a new challenge: name,
+// start date format, end date format, the date range group, weekly target, the interval group.
+void validate_new_challenge(const ChallengeFields& c);
+
+// Throws the first failing rule for the merged values of an update, in its order: name (only when
+// the update carries one), start format, end format, the interval group, the date range group,
+// weekly target. Stored dates always pass their format rule, so checking the merged dates is the
+// same as checking only the ones that were sent.
+void validate_challenge_update(const ChallengeFields& merged, bool name_given);
+
+}  // namespace brivel

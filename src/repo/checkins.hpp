@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "logic/app_error.hpp"
+#include "logic/period.hpp"
+
+namespace brivel {
+
+// One row of `checkins`: the mark of one period of one challenge.
+struct Checkin {
+  std::int64_t id = 0;
+  std::string challenge_id;
+  std::int64_t period_index = 0;
+  std::string period_start;
+  std::string period_end;
+  PeriodStatus status = PeriodStatus::kDone;  // done or missed, never pending
+  std::string marked_at;
+  std::string marked_on;
+};
+
+Json to_json(const Checkin& checkin);
+
+// A mark to write: everything but the id.
+struct NewCheckin {
+  std::string challenge_id;
+  std::int64_t period_index = 0;
+  std::string period_start;
+  std::string period_end;
+  PeriodStatus status = PeriodStatus::kDone;
+  std::string marked_at;
+  std::string marked_on;
+};
+
+// The check-ins of one challenge, by period index.
+std::vector<Checkin> list_checkins(SQLite::Database& db, std::string_view challenge_id);
+
+// Every check-in, by challenge id and then period index.
+std::vector<Checkin> list_all_checkins(SQLite::Database& db);
+
+// Inserts or, when the period already has a mark, replaces its bounds, status and marking time
+// while keeping its id. Returns the stored row.
+Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark);
+
+// Plain inserts for periods known to have no mark (the rollover, the backup import), with one
+// prepared statement reused for every row.
+class CheckinInserter {
+ public:
+  explicit CheckinInserter(SQLite::Database& db);
+  // Returns the stored row.
+  Checkin insert(const NewCheckin& mark);
+
+ private:
+  SQLite::Statement statement_;
+};
+
+// Returns whether a mark was deleted.
+bool delete_checkin(SQLite::Database& db, std::string_view challenge_id, std::int64_t index);
+
+}  // namespace brivel

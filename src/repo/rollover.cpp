@@ -1,0 +1,68 @@
+#include "repo/rollover.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <SQLiteCpp/Transaction.h>
+
+#include "repo/challenges.hpp"
+#include "repo/checkins.hpp"
+#include "repo/settings.hpp"
+
+namespace brivel {
+
+RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp) {
+  std::optional<Json> last = read_setting_value(db, settings_key::kLastRolloverOn);
+  if (last && last->is_string()) {
+    auto date = parse_date(last->get<std::string>());
+    if (date && *date == today) return {};
+  }
+  SQLite::Transaction tx(db);
+  RolloverResult result = rollover_core(db, today, timestamp);
+  tx.commit();
+  return result;
+}
+
+RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp) {
+  std::vector<Challenge> challenges = list_challenges(db, ChallengeFilter::Active);
+  std::vector<Checkin> checkins = list_all_checkins(db);
+  const std::string today_text = format_date(today);
+
+  RolloverResult result;
+  std::vector<NewCheckin> pending;
+  for (const Challenge& c : challenges) {
+    auto start = parse_date(c.fields.start_date);
+    if (!start || *start > today) continue;
+    ++result.challenges_scanned;
+    if (c.fields.missed_policy != MissedPolicy::kMarkMissed) continue;
+    PeriodCalendar calendar = calendar_of(c);
+    std::int64_t settle = 0;
+    if (auto current = calendar.period_index_for(today)) {
+      settle = *current;  // the current period stays open, however close to its end
+    } else {
+      settle = calendar.period_count().value_or(0);
+    }
+    // Check-ins are sorted by challenge id, so this challenge's marks are one contiguous run.
+    auto own = std::ranges::equal_range(checkins, c.id, {}, &Checkin::challenge_id);
+    std::unordered_set<std::int64_t> marked;
+    for (const Checkin& k : own) marked.insert(k.period_index);
+    for (std::int64_t i = 0; i < settle; ++i) {
+      if (marked.contains(i)) continue;
+      auto period = calendar.effective_period(i);
+      if (!period) continue;
+      pending.push_back({c.id, i, format_date(period->first), format_date(period->last),
+                         PeriodStatus::kMissed, std::string(timestamp), today_text});
+    }
+  }
+  std::ranges::sort(pending, [](const NewCheckin& a, const NewCheckin& b) {
+    return a.challenge_id != b.challenge_id ? a.challenge_id < b.challenge_id
+                                            : a.period_index < b.period_index;
+  });
+  CheckinInserter inserter(db);
+  for (const NewCheckin& mark : pending) inserter.insert(mark);
+  result.periods_marked = static_cast<std::int64_t>(pending.size());
+  write_setting(db, settings_key::kLastRolloverOn, today_text, timestamp);
+  return result;
+}
+
+}  // namespace brivel

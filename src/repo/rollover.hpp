@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <SQLiteCpp/Database.h>
+
+#include "logic/date.hpp"
+
+namespace brivel {
+
+struct RolloverResult {
+  std::int64_t challenges_scanned = 0;
+  std::int64_t periods_marked = 0;
+};
+
+// The gated run, at most once per local day (caller holds the lock): when `last_rollover_on` is
+// not `today`, runs the core in one transaction. A failure rolls everything back and is thrown;
+// the next call on the same day tries again. `timestamp` is the run's marking time.
+RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp);
+
+// Marks missed every past period without a mark of the active mark_missed challenges, in order of
+// challenge id and period index, and records `today` as `last_rollover_on`. Runs inside the
+// caller's transaction.
+RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp);
+
+}  // namespace brivel
