@@ -114,7 +114,7 @@ const Json* Args::find(std::string_view key) const {
 }
 
 void Args::fail(std::string_view key, std::string_view reason) const {
-  throw DecodeError(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason));
+  throw DecodeError(fmt::format("{} (argument `{}` of command `{}`)", reason, key, command_));
 }
 
 }  // namespace brivel

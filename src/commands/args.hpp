@@ -67,8 +67,9 @@ class ObjectReader {
   const Json& object_;
 };
 
-// The top-level arguments of one command call. Every failure names the argument and command:
-// "invalid args `id` for command `get_challenge`: missing required key id".
+// The top-level arguments of one command call. Every failure starts with the reader's message and
+// then names the argument and command: "missing field `id` (command `get_challenge`)",
+// "missing field `title` (argument `input` of command `create_task`)".
 class Args {
  public:
   Args(std::string_view command, const Json& args);
@@ -90,7 +91,10 @@ class Args {
   template <class F>
   auto decode(std::string_view key, F decoder) const -> decltype(decoder(std::declval<Json>())) {
     const Json* v = find(key);
-    if (v == nullptr) fail(key, "missing required key " + std::string(key));
+    if (v == nullptr) {
+      throw DecodeError("missing field `" + std::string(key) + "` (command `" +
+                        std::string(command_) + "`)");
+    }
     try {
       return decoder(*v);
     } catch (const DecodeError& e) {

@@ -9,6 +9,8 @@
 #include "commands/challenges.hpp"
 #include "commands/checkins.hpp"
 #include "commands/settings.hpp"
+#include "commands/stats.hpp"
+#include "commands/tasks.hpp"
 #include "db/errors.hpp"
 #include "lib/state.hpp"
 #include "platform/app_handle.hpp"
@@ -36,6 +38,17 @@ constexpr std::array kCommands{
     Command{"list_challenge_periods", RunsOn::Main, &list_challenge_periods},
     Command{"set_period_status", RunsOn::Main, &set_period_status},
     Command{"clear_period_status", RunsOn::Main, &clear_period_status},
+    Command{"list_tasks", RunsOn::Main, &list_tasks},
+    Command{"get_task", RunsOn::Main, &get_task},
+    Command{"create_task", RunsOn::Main, &create_task},
+    Command{"update_task", RunsOn::Main, &update_task},
+    Command{"set_task_completed", RunsOn::Main, &set_task_completed},
+    Command{"delete_task", RunsOn::Main, &delete_task},
+    Command{"today_snapshot", RunsOn::Main, &today_snapshot},
+    Command{"stats_overview", RunsOn::Main, &stats_overview},
+    Command{"stats_challenge", RunsOn::Main, &stats_challenge},
+    Command{"stats_series", RunsOn::Main, &stats_series},
+    Command{"stats_heatmap", RunsOn::Main, &stats_heatmap},
     Command{"get_settings", RunsOn::Main, &get_settings},
     Command{"update_settings", RunsOn::Main, &update_settings},
     Command{"set_theme", RunsOn::Main, &set_theme},

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/stopwatch.hpp"
 #include "repo/rollover.hpp"
+#include "repo/today.hpp"
 
 namespace brivel {
 
@@ -36,11 +37,29 @@ void run_startup_worker(AppHandle& app, const Clock& clock, StartupTimes times) 
               {{"error", e.what()}, {"rollover_ms", rollover_ms}});
   }
 
+  Stopwatch snapshot_timer;
+  double snapshot_ms = 0;
+  try {
+    const std::string now = clock.now_utc();
+    TodaySnapshot snapshot =
+        state->db.with([&](SQLite::Database& db) { return build_today_snapshot(db, today, now); });
+    snapshot_ms = snapshot_timer.elapsed_ms();
+    log::info(kTarget, "first snapshot completed",
+              {{"snapshot_ms", snapshot_ms},
+               {"challenges", snapshot.challenges.total()},
+               {"tasks", snapshot.open_tasks.size()}});
+  } catch (const std::exception& e) {
+    snapshot_ms = snapshot_timer.elapsed_ms();
+    log::warn(kTarget, "first snapshot failed",
+              {{"error", e.what()}, {"snapshot_ms", snapshot_ms}});
+  }
+
   log::info(kTarget, "startup summary",
             {{"open_ms", times.open_ms},
              {"migrate_ms", times.migrate_ms},
              {"rollover_ms", rollover_ms},
-             {"total_ms", times.open_ms + times.migrate_ms + rollover_ms}});
+             {"snapshot_ms", snapshot_ms},
+             {"total_ms", times.open_ms + times.migrate_ms + rollover_ms + snapshot_ms}});
 }
 
 }  // namespace brivel

@@ -58,16 +58,15 @@ TEST(ArgsTest, DecodingFailuresNameTheArgumentAndCommand) {
   };
   const Case cases[] = {
       {[&] { a.required<std::string>("missing"); },
-       "invalid args `missing` for command `get_challenge`: missing required key missing"},
+       "missing field `missing` (command `get_challenge`)"},
       {[&] { a.required<std::string>("id"); },
-       "invalid args `id` for command `get_challenge`: invalid type: integer `5`, expected a "
-       "string"},
+       "invalid type: integer `5`, expected a string (argument `id` of command `get_challenge`)"},
       {[&] { a.required<bool>("flag"); },
-       "invalid args `flag` for command `get_challenge`: invalid type: string \"yes\", expected a "
-       "boolean"},
+       "invalid type: string \"yes\", expected a boolean (argument `flag` of command "
+       "`get_challenge`)"},
       {[&] { a.required<std::int64_t>("n"); },
-       "invalid args `n` for command `get_challenge`: invalid type: floating point `1.5`, "
-       "expected i64"},
+       "invalid type: floating point `1.5`, expected i64 (argument `n` of command "
+       "`get_challenge`)"},
   };
   for (const auto& c : cases) {
     try {

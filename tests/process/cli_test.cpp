@@ -145,6 +145,7 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
                                     "database ready",
                                     "application state initialized",
                                     "startup rollover completed",
+                                    "first snapshot completed",
                                     "startup summary"};
   for (size_t i = 0; i < order.size(); ++i) {
     ASSERT_LT(pos(order[i]), static_cast<long>(m.size())) << order[i] << "\n" << first.out;

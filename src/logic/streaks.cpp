@@ -1,0 +1,108 @@
+#include "logic/streaks.hpp"
+
+#include <algorithm>
+
+namespace brivel {
+
+std::vector<std::int64_t> PeriodMarks::done_indexes() const {
+  std::vector<std::int64_t> out;
+  for (const auto& [index, status] : marks_) {
+    if (status == PeriodStatus::kDone) out.push_back(index);
+  }
+  std::ranges::sort(out);
+  return out;
+}
+
+std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today) {
+  std::int64_t reference = 0;
+  std::int64_t count = 0;
+  if (auto current = calendar.current_period(today)) {
+    reference = current->index;
+    PeriodStatus s = marks.status(reference);
+    if (s == PeriodStatus::kMissed) return 0;
+    count = s == PeriodStatus::kDone ? 1 : 0;
+  } else if (auto last = calendar.last_day(); last && today > *last && today >= calendar.start()) {
+    auto periods = calendar.period_count();
+    if (!periods || *periods < 1) return 0;
+    reference = *periods - 1;
+    if (!marks.done(reference)) return 0;
+    count = 1;
+  } else {
+    return 0;
+  }
+  for (std::int64_t i = reference - 1; i >= 0 && marks.done(i); --i) ++count;
+  return count;
+}
+
+std::int64_t longest_streak(const PeriodMarks& marks) {
+  std::vector<std::int64_t> done = marks.done_indexes();
+  std::int64_t best = 0;
+  std::int64_t run = 0;
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    run = (i > 0 && done[i] == done[i - 1] + 1) ? run + 1 : 1;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date today) {
+  std::optional<Date> earliest;
+  for (const ChallengeHistory& c : challenges) {
+    if (auto first = c.calendar->effective_period(0)) {
+      if (!earliest || first->first < *earliest) earliest = first->first;
+    }
+  }
+  if (!earliest || *earliest > today) return {};
+
+  enum class Day : unsigned char { Neutral, Perfect, Broken };
+  const std::int64_t days = days_between(*earliest, today) + 1;
+  std::vector<Day> status(static_cast<std::size_t>(days), Day::Neutral);
+  for (std::int64_t k = 0; k < days; ++k) {
+    const Date d = *add_days(*earliest, k);
+    Day day = Day::Neutral;
+    for (const ChallengeHistory& c : challenges) {
+      auto index = c.calendar->period_index_for(d);
+      if (!index) continue;
+      if (!c.marks->done(*index)) {
+        day = Day::Broken;
+        break;
+      }
+      day = Day::Perfect;
+    }
+    status[static_cast<std::size_t>(k)] = day;
+  }
+
+  GlobalStreaks out;
+  for (std::int64_t k = days - 1; k >= 0; --k) {
+    Day day = status[static_cast<std::size_t>(k)];
+    if (day == Day::Perfect) ++out.current;
+    if (day == Day::Broken && k != days - 1) break;
+  }
+  std::int64_t run = 0;
+  for (Day day : status) {
+    if (day == Day::Perfect) out.longest = std::max(out.longest, ++run);
+    if (day == Day::Broken) run = 0;
+  }
+  return out;
+}
+
+PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& marks, Date from,
+                          Date to, Date today) {
+  if (to < from || today < from) return {};
+  auto last = calendar.last_day();
+  if (!last) return {};
+  const Date start = std::max(from, calendar.start());
+  const Date end = std::min({to, today, *last});
+  if (start > end) return {};
+  auto first_index = calendar.index_of(start);
+  auto last_index = calendar.index_of(end);
+  if (!first_index || !last_index) return {};
+  PeriodCount out;
+  out.total = *last_index - *first_index + 1;
+  for (std::int64_t i = *first_index; i <= *last_index; ++i) {
+    if (marks.done(i)) ++out.done;
+  }
+  return out;
+}
+
+}  // namespace brivel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "logic/period.hpp"
+
+namespace brivel {
+
+// The marks of one challenge's periods, by index; an index without a mark is pending.
+class PeriodMarks {
+ public:
+  void set(std::int64_t index, PeriodStatus status) { marks_[index] = status; }
+  PeriodStatus status(std::int64_t index) const {
+    auto it = marks_.find(index);
+    return it == marks_.end() ? PeriodStatus::kPending : it->second;
+  }
+  bool done(std::int64_t index) const { return status(index) == PeriodStatus::kDone; }
+  // The indexes marked done, ascending.
+  std::vector<std::int64_t> done_indexes() const;
+
+ private:
+  std::unordered_map<std::int64_t, PeriodStatus> marks_;
+};
+
+// The current streak in periods as of `today`: the period containing today (or the last one once
+// the challenge has ended) counts when done; a missed current period, or an ended challenge whose
+// last period is not done, gives 0; a pending current period counts 0 without breaking. Then each
+// earlier done period adds 1 until the first that is not done.
+std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today);
+
+// The longest run of consecutive period indexes marked done, over all time.
+std::int64_t longest_streak(const PeriodMarks& marks);
+
+// One active challenge as the global streaks see it.
+struct ChallengeHistory {
+  const PeriodCalendar* calendar;
+  const PeriodMarks* marks;
+};
+
+struct GlobalStreaks {
+  std::int64_t current = 0;
+  std::int64_t longest = 0;
+};
+
+// Day streaks over all active challenges. A day is neutral when no challenge has a period
+// containing it, perfect when every such period is done, broken otherwise; today, when broken,
+// is skipped by the current streak because the day is not over.
+GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date today);
+
+struct PeriodCount {
+  std::int64_t done = 0;
+  std::int64_t total = 0;
+};
+
+// The periods with at least one day in [from, to] clipped to the challenge's lifetime and to
+// today, and how many of them are done.
+PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& marks, Date from,
+                          Date to, Date today);
+
+}  // namespace brivel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "logic/app_error.hpp"
+#include "logic/date.hpp"
+#include "logic/urgency.hpp"
+
+namespace brivel {
+
+// One row of `tasks`.
+struct Task {
+  std::string id;
+  std::string title;
+  std::optional<std::string> notes;
+  std::optional<Date> due_date;
+  Priority priority = Priority::kMedium;
+  std::optional<std::string> completed_at;
+  std::string created_at;
+  std::string updated_at;
+
+  bool completed() const { return completed_at.has_value(); }
+};
+
+// The task object: the eight stored fields.
+Json to_json(const Task& task);
+
+// The task view: the task object, then `class` (null when completed) and `daysUntilDue` (null
+// without a due date) as seen from `today`.
+Json to_view_json(const Task& task, Date today);
+
+// Sorts by the one task order, as seen from `today`. Stable.
+void sort_tasks(std::vector<Task>& tasks, Date today);
+
+enum class TaskFilter { Open, Completed, All };
+
+// Unordered rows.
+std::vector<Task> list_tasks(SQLite::Database& db, TaskFilter filter);
+
+std::optional<Task> find_task(SQLite::Database& db, std::string_view id);
+
+// NotFound "task ID not found" when there is no such row.
+Task get_task(SQLite::Database& db, std::string_view id);
+
+AppError task_not_found(std::string_view id);
+
+// Inserts an open task with created_at = updated_at = `timestamp`.
+void insert_task(SQLite::Database& db, const Task& task, std::string_view timestamp);
+
+// Writes title, notes, due date, priority and updated_at.
+void update_task_row(SQLite::Database& db, const Task& task, std::string_view timestamp);
+
+// Sets completed_at to `timestamp` (or clears it) and updated_at to `timestamp`.
+void set_task_completed_at(SQLite::Database& db, std::string_view id, bool completed,
+                           std::string_view timestamp);
+
+bool delete_task_row(SQLite::Database& db, std::string_view id);
+
+}  // namespace brivel

@@ -1,0 +1,99 @@
+#include "repo/today.hpp"
+
+#include <algorithm>
+
+#include "repo/rollover.hpp"
+
+namespace brivel {
+
+std::unordered_map<std::string, PeriodMarks> group_marks(const std::vector<Checkin>& checkins) {
+  std::unordered_map<std::string, PeriodMarks> out;
+  for (const Checkin& c : checkins) out[c.challenge_id].set(c.period_index, c.status);
+  return out;
+}
+
+ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
+                                   const std::vector<Checkin>& checkins, Date today) {
+  const auto marks = group_marks(checkins);
+  static const PeriodMarks kNoMarks;
+  std::vector<PeriodCalendar> calendars;
+  calendars.reserve(active.size());
+  std::vector<ChallengeHistory> histories;
+  histories.reserve(active.size());
+  ChallengeDay day;
+  for (const Challenge& c : active) {
+    auto it = marks.find(c.id);
+    const PeriodMarks& own = it == marks.end() ? kNoMarks : it->second;
+    const PeriodCalendar& calendar = calendars.emplace_back(calendar_of(c));
+    histories.push_back({&calendar, &own});
+    if (auto period = calendar.current_period(today)) {
+      PeriodStatus status = own.status(period->index);
+      day.entries.push_back({c, *period, status, current_streak(calendar, own, today)});
+      if (status == PeriodStatus::kDone) ++day.done;
+    }
+  }
+  std::ranges::stable_sort(
+      day.entries, {}, [](const TodayEntry& e) -> const std::string& { return e.challenge.id; });
+  day.streaks = global_streaks(histories, today);
+  return day;
+}
+
+TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string_view timestamp) {
+  rollover_if_due(db, today, timestamp);
+  TodaySnapshot s{today,
+                  compute_challenge_day(list_challenges(db, ChallengeFilter::Active),
+                                        list_all_checkins(db), today),
+                  list_tasks(db, TaskFilter::Open)};
+  sort_tasks(s.open_tasks, today);
+  return s;
+}
+
+Json to_json(const TodaySnapshot& s) {
+  Json challenges = Json::array();
+  for (const TodayEntry& e : s.challenges.entries) {
+    const ChallengeFields& f = e.challenge.fields;
+    Json entry = Json::object();
+    entry["id"] = e.challenge.id;
+    entry["name"] = f.name;
+    entry["description"] = f.description ? Json(*f.description) : Json(nullptr);
+    entry["periodicity"] = to_string(f.periodicity);
+    entry["intervalDays"] = f.interval_days;
+    entry["periodIndex"] = e.period.index;
+    entry["periodStart"] = format_date(e.period.first);
+    entry["periodEnd"] = format_date(e.period.last);
+    entry["status"] = to_string(e.status);
+    entry["isDone"] = e.status == PeriodStatus::kDone;
+    entry["currentStreak"] = e.current_streak;
+    entry["canMark"] = e.status != PeriodStatus::kDone;
+    challenges.push_back(std::move(entry));
+  }
+  Json summary = Json::object();
+  summary["done"] = s.challenges.done;
+  summary["total"] = s.challenges.total();
+  summary["currentStreak"] = s.challenges.streaks.current;
+  summary["globalStreak"] = s.challenges.streaks.longest;
+
+  Json tasks = Json::array();
+  std::int64_t overdue = 0;
+  std::int64_t due_today = 0;
+  for (const Task& t : s.open_tasks) {
+    auto urgency = classify(false, t.due_date, s.date);
+    if (urgency == UrgencyClass::kOverdue) ++overdue;
+    if (urgency == UrgencyClass::kToday) ++due_today;
+    tasks.push_back(to_view_json(t, s.date));
+  }
+  Json alerts = Json::object();
+  alerts["overdueCount"] = overdue;
+  alerts["dueTodayCount"] = due_today;
+  alerts["pendingTodayCount"] = s.challenges.pending();
+
+  Json out = Json::object();
+  out["date"] = format_date(s.date);
+  out["challenges"] = std::move(challenges);
+  out["summary"] = std::move(summary);
+  out["tasks"] = std::move(tasks);
+  out["alerts"] = std::move(alerts);
+  return out;
+}
+
+}  // namespace brivel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "logic/streaks.hpp"
+#include "repo/challenges.hpp"
+#include "repo/checkins.hpp"
+#include "repo/tasks.hpp"
+
+namespace brivel {
+
+// One active challenge whose current period contains today.
+struct TodayEntry {
+  Challenge challenge;
+  Period period;
+  PeriodStatus status = PeriodStatus::kPending;
+  std::int64_t current_streak = 0;
+};
+
+// What today looks like for the challenges: the entries by challenge id, and the global streaks.
+struct ChallengeDay {
+  std::vector<TodayEntry> entries;
+  std::int64_t done = 0;
+  GlobalStreaks streaks;
+
+  std::int64_t total() const { return static_cast<std::int64_t>(entries.size()); }
+  // Entries whose current period is not done (pending or missed).
+  std::int64_t pending() const { return total() - done; }
+};
+
+// The challenge side of the day, from the active challenges and every check-in (sorted by
+// challenge id, as list_all_checkins returns them). The reminder counts its pending challenges
+// with this same routine.
+ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
+                                   const std::vector<Checkin>& checkins, Date today);
+
+// The marks of every challenge, from check-ins sorted by challenge id.
+std::unordered_map<std::string, PeriodMarks> group_marks(const std::vector<Checkin>& checkins);
+
+struct TodaySnapshot {
+  Date date;
+  ChallengeDay challenges;
+  std::vector<Task> open_tasks;  // in the task order for `date`
+};
+
+// Runs the day's rollover, then reads and computes the snapshot (caller holds the lock).
+TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string_view timestamp);
+
+Json to_json(const TodaySnapshot& snapshot);
+
+}  // namespace brivel
