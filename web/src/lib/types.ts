@@ -1,0 +1,254 @@
+// The JSON values the backend commands answer and accept. Keys are the backend's camelCase keys;
+// every result key is always present, with null for an absent value.
+
+/** A local calendar date, "YYYY-MM-DD". */
+export type DateKey = string;
+/** An RFC 3339 UTC timestamp with whole seconds and "Z". */
+export type Timestamp = string;
+
+export type Periodicity = 'daily' | 'weekly' | 'custom';
+export type MissedPolicy = 'mark_missed' | 'keep_pending';
+export type MarkStatus = 'done' | 'missed';
+export type PeriodStatus = MarkStatus | 'pending';
+export type Priority = 'high' | 'medium' | 'low';
+export type UrgencyClass = 'overdue' | 'today' | 'soon' | 'later' | 'none';
+export type ThemeChoice = 'system' | 'light' | 'dark';
+export type ChallengeFilter = 'active' | 'archived' | 'all';
+export type TaskFilter = 'open' | 'completed' | 'all';
+export type Granularity = 'weekly' | 'monthly';
+
+export interface Challenge {
+  id: string;
+  name: string;
+  description: string | null;
+  periodicity: Periodicity;
+  intervalDays: number;
+  startDate: DateKey;
+  endDate: DateKey | null;
+  totalPeriods: number | null;
+  weeklyTarget: number | null;
+  missedPolicy: MissedPolicy;
+  archivedAt: Timestamp | null;
+  createdAt: Timestamp;
+  updatedAt: Timestamp;
+}
+
+export interface NewChallengeDto {
+  id: string;
+  name: string;
+  description?: string | null;
+  periodicity: Periodicity;
+  intervalDays: number;
+  startDate: DateKey;
+  endDate?: DateKey | null;
+  totalPeriods?: number | null;
+  weeklyTarget?: number | null;
+  missedPolicy: MissedPolicy;
+}
+
+/** Absent keeps the stored value; null clears the four nullable fields. */
+export interface UpdateChallengeDto {
+  name?: string;
+  description?: string | null;
+  periodicity?: Periodicity;
+  intervalDays?: number;
+  startDate?: DateKey;
+  endDate?: DateKey | null;
+  totalPeriods?: number | null;
+  weeklyTarget?: number | null;
+  missedPolicy?: MissedPolicy;
+}
+
+export interface PeriodRow {
+  periodIndex: number;
+  periodStart: DateKey;
+  periodEnd: DateKey;
+  status: PeriodStatus;
+}
+
+export interface Checkin {
+  id: number;
+  challengeId: string;
+  periodIndex: number;
+  periodStart: DateKey;
+  periodEnd: DateKey;
+  status: MarkStatus;
+  markedAt: Timestamp;
+  markedOn: DateKey;
+}
+
+export interface SetPeriodStatusDto {
+  challengeId: string;
+  periodIndex: number;
+  status: MarkStatus;
+}
+
+export interface ClearPeriodStatusDto {
+  challengeId: string;
+  periodIndex: number;
+}
+
+export interface Task {
+  id: string;
+  title: string;
+  notes: string | null;
+  dueDate: DateKey | null;
+  priority: Priority;
+  completedAt: Timestamp | null;
+  createdAt: Timestamp;
+  updatedAt: Timestamp;
+}
+
+/** A task as lists show it: with its urgency class (null once completed) and days to its due date. */
+export interface TaskView extends Task {
+  class: UrgencyClass | null;
+  daysUntilDue: number | null;
+}
+
+export interface NewTaskDto {
+  id: string;
+  title: string;
+  notes?: string | null;
+  dueDate?: DateKey | null;
+  priority: Priority;
+}
+
+/** Absent keeps the stored value; null clears `notes` or `dueDate`. */
+export interface UpdateTaskDto {
+  title?: string;
+  notes?: string | null;
+  dueDate?: DateKey | null;
+  priority?: Priority;
+}
+
+export interface TodayChallenge {
+  id: string;
+  name: string;
+  description: string | null;
+  periodicity: Periodicity;
+  intervalDays: number;
+  periodIndex: number;
+  periodStart: DateKey;
+  periodEnd: DateKey;
+  status: PeriodStatus;
+  isDone: boolean;
+  currentStreak: number;
+  canMark: boolean;
+}
+
+export interface TodaySnapshot {
+  date: DateKey;
+  challenges: TodayChallenge[];
+  summary: { done: number; total: number; currentStreak: number; globalStreak: number };
+  tasks: TaskView[];
+  alerts: { overdueCount: number; dueTodayCount: number; pendingTodayCount: number };
+}
+
+export interface StatsRange {
+  from: DateKey;
+  to: DateKey;
+}
+
+export interface ChallengeStats {
+  challengeId: string;
+  name: string;
+  done: number;
+  total: number;
+  percentage: number | null;
+  currentStreak: number;
+  maxStreak: number;
+}
+
+export interface StatsOverview {
+  currentStreak: number;
+  maxStreak: number;
+  activeChallenges: number;
+  percentage: number | null;
+  challenges: ChallengeStats[];
+}
+
+export interface SeriesBucket {
+  label: string;
+  start: DateKey;
+  end: DateKey;
+  done: number;
+  total: number;
+  percentage: number | null;
+  deltaPoints: number | null;
+}
+
+export interface HeatmapDay {
+  date: DateKey;
+  count: number;
+  level: number;
+}
+
+export interface Settings {
+  theme: ThemeChoice;
+  notificationsEnabled: boolean;
+  reminderTime: string;
+  lastNotifiedOn: DateKey | null;
+  lastRolloverOn: DateKey | null;
+  schemaHint: number;
+  updatesAutoCheck: boolean;
+  lastUpdateCheckOn: DateKey | null;
+}
+
+/** Absent or null leaves a setting unchanged; the backend refuses any other key. */
+export interface SettingsPatchDto {
+  theme?: ThemeChoice;
+  reminderTime?: string;
+  notificationsEnabled?: boolean;
+  updatesAutoCheck?: boolean;
+}
+
+export interface ExportSummary {
+  path: string;
+  bytes: number;
+  challenges: number;
+  checkins: number;
+  tasks: number;
+}
+
+export interface ImportSummary {
+  challenges: number;
+  checkins: number;
+  tasks: number;
+}
+
+export type UpdateStatus = 'uptodate' | 'available' | 'error';
+
+export interface UpdateCheckResult {
+  status: UpdateStatus;
+  currentVersion: string;
+  version: string | null;
+  date: string | null;
+  notes: string | null;
+  rid: number | null;
+  message: string | null;
+}
+
+export type PermissionStatus = 'granted' | 'denied' | 'unsupported' | 'unknown';
+
+export interface NotificationPermission {
+  status: PermissionStatus;
+  notificationsEnabled: boolean;
+}
+
+export interface AppInfo {
+  name: string;
+  version: string;
+  platform: string;
+  arch: string;
+}
+
+export type DataScope = 'challenges' | 'tasks' | 'settings' | 'all';
+
+/** The one typed list of backend events and their payloads. */
+export interface BackendEvents {
+  'data-changed': { scope?: string } | null;
+  'day-changed': { date?: DateKey } | null;
+  'update-check': UpdateCheckResult;
+}
+
+export type BackendEventName = keyof BackendEvents;

@@ -1,0 +1,105 @@
+// Keeps the stores fresh from backend events: "data-changed" invalidates the stores its scope
+// touches, "day-changed" shows the day notice and reloads today and the statistics. The frame
+// subscribes once when it is shown and unsubscribes when it is taken down.
+
+import { backend, type Unlisten } from '../lib/backend';
+import type { BackendEvents, DataScope } from '../lib/types';
+
+import { challenges } from './challenges.svelte';
+import { dayNotice } from './day-notice.svelte';
+import { settings } from './settings.svelte';
+import { statistics } from './statistics.svelte';
+import { tasks } from './tasks.svelte';
+import { today } from './today.svelte';
+
+export const newDayNotice = 'Nuevo día: se actualizaron tus retos';
+
+interface Invalidatable {
+  invalidate(): Promise<void>;
+}
+
+/** Which stores each scope invalidates, in this order. */
+export const scopeTable: Record<DataScope, () => Invalidatable[]> = {
+  all: () => [today, challenges, tasks, statistics, settings],
+  challenges: () => [challenges, today, statistics],
+  tasks: () => [tasks, today, statistics],
+  settings: () => [settings],
+};
+
+function isScope(value: string): value is DataScope {
+  return Object.hasOwn(scopeTable, value);
+}
+
+/** A missing payload or scope counts as "all"; a scope nobody knows changes nothing. */
+export function onDataChanged(payload: BackendEvents['data-changed']): void {
+  const scope = payload?.scope ?? 'all';
+  if (typeof scope !== 'string' || !isScope(scope)) return;
+  for (const store of scopeTable[scope]()) void store.invalidate();
+}
+
+export function onDayChanged(): Promise<void> {
+  dayNotice.notify(newDayNotice);
+  // Both at once; the stores keep their own errors, so neither reload can reject.
+  return Promise.all([today.load(), statistics.load()]).then(() => undefined);
+}
+
+interface Subscription {
+  ready: Promise<void>;
+  cancelled: boolean;
+  made: Unlisten[];
+}
+
+let current: Subscription | null = null;
+
+function undo(subscription: Subscription): void {
+  for (const unlisten of subscription.made.splice(0)) {
+    try {
+      unlisten();
+    } catch (error: unknown) {
+      console.error(error);
+    }
+  }
+}
+
+async function subscribe(subscription: Subscription): Promise<void> {
+  const wanted: (() => Promise<Unlisten>)[] = [
+    () => backend().listen('data-changed', onDataChanged),
+    () => backend().listen('day-changed', () => void onDayChanged()),
+  ];
+  try {
+    for (const listen of wanted) {
+      const unlisten = await listen();
+      subscription.made.push(unlisten);
+      if (subscription.cancelled) {
+        undo(subscription);
+        return;
+      }
+    }
+  } catch (error: unknown) {
+    // Without events the views still work, only without automatic refresh.
+    console.error(error);
+    undo(subscription);
+    if (current === subscription) current = null;
+  }
+}
+
+/**
+ * Subscribes to "data-changed" and "day-changed". While the subscriptions exist (or are being
+ * made) a second call returns the same promise; when one fails, those already made are undone.
+ */
+export function subscribeRefresh(): Promise<void> {
+  if (current !== null) return current.ready;
+  const subscription: Subscription = { ready: Promise.resolve(), cancelled: false, made: [] };
+  current = subscription;
+  subscription.ready = subscribe(subscription);
+  return subscription.ready;
+}
+
+/** Undoes the subscriptions, also those still being made. */
+export function unsubscribeRefresh(): void {
+  const subscription = current;
+  if (subscription === null) return;
+  current = null;
+  subscription.cancelled = true;
+  undo(subscription);
+}

@@ -1,0 +1,60 @@
+import { describe, expect, it } from 'vitest';
+
+import { documentTitle, frameHeading, parseRoute, routeHash, views } from '../src/lib/routes';
+
+describe('parseRoute', () => {
+  it.each([
+    ['', null, null],
+    ['#', null, null],
+    ['#/', null, null],
+    ['#/today', 'today', null],
+    ['#/tasks', 'tasks', null],
+    ['#/stats', 'stats', null],
+    ['#/settings', 'settings', null],
+    ['#challenges', 'challenges', null],
+    ['#/challenges/', 'challenges', null],
+    ['#/challenges/   ', 'challenges', null],
+    ['#/challenges/abc-123', 'challenges', 'abc-123'],
+    ['#/challenges/ abc ', 'challenges', 'abc'],
+    ['#/challenges/a/b', 'challenges', 'a/b'],
+    ['#/nowhere', null, null],
+    ['#/nowhere/abc', null, null],
+    ['#/Today', null, null],
+    ['#//today', null, null],
+  ])('parses %j', (hash, view, detail) => {
+    expect(parseRoute(hash)).toEqual({ view, detail });
+  });
+
+  it('round-trips every view and a detail through its hash', () => {
+    for (const { id } of views) expect(parseRoute(routeHash(id))).toEqual({ view: id, detail: null });
+    expect(parseRoute(routeHash('challenges', 'x1'))).toEqual({ view: 'challenges', detail: 'x1' });
+  });
+});
+
+describe('views and titles', () => {
+  it('lists the five views in sidebar order with their labels and icons', () => {
+    expect(views.map((view) => [view.id, view.label, view.icon])).toEqual([
+      ['today', 'Hoy', 'sun'],
+      ['challenges', 'Retos', 'flag'],
+      ['tasks', 'Tareas', 'check-square'],
+      ['stats', 'Estadísticas', 'bar-chart'],
+      ['settings', 'Ajustes', 'settings'],
+    ]);
+  });
+
+  it('names the document after the view, or the challenge detail', () => {
+    expect(views.map((view) => documentTitle(view.id, null))).toEqual([
+      'Hoy · Brivel',
+      'Retos · Brivel',
+      'Tareas · Brivel',
+      'Estadísticas · Brivel',
+      'Ajustes · Brivel',
+    ]);
+    expect(documentTitle('challenges', 'abc')).toBe('Detalle del reto · Brivel');
+    expect(frameHeading('challenges', 'abc')).toBe('Detalle del reto');
+  });
+
+  it('ignores a detail on views without a detail screen', () => {
+    expect(frameHeading('tasks', 'abc')).toBe('Tareas');
+  });
+});
