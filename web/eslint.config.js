@@ -57,6 +57,11 @@ export default ts.config(
     },
   },
   {
+    // Tests read mocked methods (expect(bridge.invoke)) without ever calling them unbound.
+    files: ['tests/**'],
+    rules: { '@typescript-eslint/unbound-method': 'off' },
+  },
+  {
     files: ['**/*.js'],
     ...ts.configs.disableTypeChecked,
   },

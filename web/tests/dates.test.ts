@@ -56,18 +56,21 @@ describe('date keys', () => {
     expect(addDays('2026-01-01', -365)).toBe('2025-01-01');
   });
 
-  it('numbers days consistently both ways over four centuries', () => {
+  it('agrees with the UTC calendar over four centuries, both ways', () => {
     expect(dayNumber({ year: 1970, month: 1, day: 1 })).toBe(0);
-    let key = '1899-12-25';
-    let number = dayNumber({ year: 1899, month: 12, day: 25 });
+    const start = dayNumber({ year: 1899, month: 12, day: 25 });
     for (let i = 0; i < 146097; i += 997) {
-      const date = fromDayNumber(number + i);
-      const next = addDays(key, i);
-      expect(parseDateKey(next)).toEqual(date);
+      // The UTC calendar of the platform as an independent oracle: no zone, no transitions.
+      const oracle = new Date(Date.UTC(1899, 11, 25 + i));
+      const expected = {
+        year: oracle.getUTCFullYear(),
+        month: oracle.getUTCMonth() + 1,
+        day: oracle.getUTCDate(),
+      };
+      expect(parseDateKey(addDays('1899-12-25', i))).toEqual(expected);
+      expect(fromDayNumber(start + i)).toEqual(expected);
+      expect(dayNumber(expected)).toBe(start + i);
     }
-    key = '2026-06-15';
-    number = dayNumber({ year: 2026, month: 6, day: 15 });
-    expect(fromDayNumber(number)).toEqual({ year: 2026, month: 6, day: 15 });
   });
 
   it('starts the week on Monday', () => {

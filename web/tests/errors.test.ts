@@ -44,9 +44,9 @@ describe('errorText', () => {
     expect(errorText({ code: 'conflict', message: '', details: { field: '' } })).toBe(
       'Ya existe un elemento con esos datos.',
     );
-    expect(errorText({ code: 'validation', message: 'x', details: { cause: 'missing field' } })).toBe(
-      'Los datos no son válidos. (x)',
-    );
+    expect(
+      errorText({ code: 'validation', message: 'x', details: { cause: 'missing field' } }),
+    ).toBe('Los datos no son válidos. (x)');
     expect(errorText({ code: 'validation', message: '', details: { field: 7 } })).toBe(
       'Los datos no son válidos.',
     );
@@ -59,7 +59,9 @@ describe('errorText', () => {
   });
 
   it('shows a thrown error object as a database error with its message', () => {
-    expect(errorText(new TypeError('boom'))).toBe('Error de base de datos. Inténtalo de nuevo. (boom)');
+    expect(errorText(new TypeError('boom'))).toBe(
+      'Error de base de datos. Inténtalo de nuevo. (boom)',
+    );
   });
 
   it('shows an unknown code as the unexpected error, keeping the message', () => {

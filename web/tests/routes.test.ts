@@ -26,7 +26,8 @@ describe('parseRoute', () => {
   });
 
   it('round-trips every view and a detail through its hash', () => {
-    for (const { id } of views) expect(parseRoute(routeHash(id))).toEqual({ view: id, detail: null });
+    for (const { id } of views)
+      expect(parseRoute(routeHash(id))).toEqual({ view: id, detail: null });
     expect(parseRoute(routeHash('challenges', 'x1'))).toEqual({ view: 'challenges', detail: 'x1' });
   });
 });

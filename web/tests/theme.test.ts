@@ -53,7 +53,12 @@ describe('theme store', () => {
       store.cycle();
       seen.push(`${store.choice}/${store.resolved}/${root().getAttribute('data-theme')}`);
     }
-    expect(seen).toEqual(['light/light/light', 'dark/dark/dark', 'system/light/null', 'light/light/light']);
+    expect(seen).toEqual([
+      'light/light/light',
+      'dark/dark/dark',
+      'system/light/null',
+      'light/light/light',
+    ]);
     expect(window.localStorage.getItem(themeStorageKey)).toBe('light');
   });
 
