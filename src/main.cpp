@@ -15,11 +15,16 @@
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 
+#if BRIVEL_DESKTOP
+#include "platform/desktop/app.hpp"
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  brivel [--data-dir DIR]                    open the Brivel window\n"
+    "  brivel [--data-dir DIR] [--automation]     open the Brivel window (--automation: let\n"
+    "                                             WebKitWebDriver drive it)\n"
     "  brivel [--data-dir DIR] --headless         run start-up and background work without a "
     "window\n"
     "  brivel [--data-dir DIR] call CMD [JSON]    run one command and print its result\n"
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::optional<std::filesystem::path> data_dir_override;
   enum class Mode { Window, Headless, Call } mode = Mode::Window;
+  bool automation = false;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -53,6 +59,8 @@ int main(int argc, char** argv) {
     if (a == "--data-dir") {
       if (i + 1 >= args.size()) return usage_error("--data-dir needs a directory");
       data_dir_override = args[++i];
+    } else if (a == "--automation") {
+      automation = true;
     } else if (a == "--headless") {
       mode = Mode::Headless;
     } else if (a == "call") {
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
       return usage_error("unknown argument: " + a);
     }
   }
+
+  if (automation && mode != Mode::Window) return usage_error("--automation needs the window");
 
   log::init(mode == Mode::Call ? log::Stream::Stderr : log::Stream::Stdout);
   std::filesystem::path data_dir;
@@ -90,6 +100,10 @@ int main(int argc, char** argv) {
     case Mode::Window:
       break;
   }
-  std::fprintf(stderr, "brivel: this build has no desktop window yet; use --headless or call\n");
+#if BRIVEL_DESKTOP
+  return desktop::run_desktop({data_dir, automation, std::vector<std::string>(argv, argv + argc)});
+#else
+  std::fprintf(stderr, "brivel: this build has no desktop window; use --headless or call\n");
   return 2;
+#endif
 }

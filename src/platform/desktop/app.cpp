@@ -1,0 +1,217 @@
+#include "platform/desktop/app.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "lib/config.hpp"
+#include "lib/setup.hpp"
+#include "notify/day_tick.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/clock.hpp"
+#include "platform/desktop/assets.hpp"
+#include "platform/desktop/bridge.hpp"
+#include "platform/desktop/gobject_ptr.hpp"
+#include "platform/desktop/main_thread.hpp"
+#include "platform/desktop/scheme.hpp"
+#include "platform/desktop/worker_pool.hpp"
+#include "platform/log.hpp"
+
+namespace brivel::desktop {
+namespace {
+
+constexpr std::string_view kLogTarget = "brivel_lib::platform::desktop";
+// The name WebKitWebDriver clients ask for as browserName.
+constexpr const char* kAutomationName = "brivel";
+// Enough for the three async commands to overlap without queueing behind each other often.
+constexpr std::size_t kWorkerThreads = 2;
+
+[[noreturn]] void end_process(int code) {
+  // Nothing is joined: the background threads end with the process.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+// The window "main" and its web view, as the backend's AppHandle.
+//
+// Constant after construction: options_, clock_, pool_, bridge_, the web context and the
+// content manager. window_ and view_ are touched on the main thread only and become null when
+// the window is destroyed; window_open_ mirrors that for the other threads.
+class DesktopApp final : public AppHandle {
+ public:
+  explicit DesktopApp(const DesktopOptions& options)
+      : options_(options),
+        pool_(kWorkerThreads),
+        bridge_(BridgeServices{*this, clock_, pool_,
+                               [this] { return window_ ? GTK_WINDOW(window_) : nullptr; },
+                               options.argv}) {}
+
+  // Callable from any thread. Refused once the window is gone; delivery itself happens on the
+  // main thread, in the order of the calls from each thread.
+  void emit(std::string_view event, const Json& payload) override {
+    if (!window_open_.load()) throw std::runtime_error("the window is closed");
+    run_on_main([this, name = std::string(event), payload] {
+      if (view_ == nullptr) {
+        log::warn("brivel_lib::commands::events", "no se pudo emitir el evento",
+                  {{"event", name}, {"error", "the window is closed"}});
+        return;
+      }
+      deliver_event(view_, name, payload);
+    });
+  }
+
+  bool has_window(std::string_view label) const override {
+    return label == config::kWindowLabel && window_open_.load();
+  }
+
+  // Builds the web context, the view and the window, and shows it. Main thread.
+  void open() {
+    std::string web_data = (options_.data_dir / "webview").string();
+    std::string web_cache = (options_.data_dir / "webview" / "cache").string();
+    auto data_manager =
+        adopt(webkit_website_data_manager_new("base-data-directory", web_data.c_str(),
+                                              "base-cache-directory", web_cache.c_str(), nullptr));
+    context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    // One local page: no back-forward or page cache worth its memory.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(context_.get());
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
+                       this);
+    }
+
+    content_ = adopt(webkit_user_content_manager_new());
+    bridge_.install(content_.get());
+
+    // Software rendering starts faster and keeps the web process smaller; the page is a plain
+    // document with no use for the GPU.
+    auto settings = adopt(webkit_settings_new_with_settings(
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        "enable-write-console-messages-to-stdout", TRUE, "enable-developer-extras", FALSE,
+        "enable-back-forward-navigation-gestures", FALSE, nullptr));
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                         "user-content-manager", content_.get(), "settings",
+                                         settings.get(), "is-controlled-by-automation",
+                                         options_.automation ? TRUE : FALSE, nullptr));
+    keep_view_in_app(view_);
+    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     nullptr);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_title(window, std::string(config::kWindowTitle).c_str());
+    gtk_window_set_role(window, std::string(config::kWindowLabel).c_str());
+    gtk_window_set_default_size(window, config::kWindowWidth, config::kWindowHeight);
+    GdkGeometry hints{};
+    hints.min_width = config::kWindowMinWidth;
+    hints.min_height = config::kWindowMinHeight;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
+    g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+    gtk_widget_show_all(window_);
+    window_open_.store(true);
+  }
+
+  // Starts loading the page, then runs setup. Main thread, before the main loop runs: the page
+  // reaches the bridge only through the loop, so every command finds setup done, while the web
+  // process starts in parallel with the database.
+  void start() {
+    webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
+    try {
+      setup(*this, clock_, options_.data_dir);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "failed to set up Brivel: %s\n", e.what());
+      end_process(1);
+    }
+  }
+
+ private:
+  static void on_window_destroyed(GtkWidget*, gpointer data) {
+    auto* self = static_cast<DesktopApp*>(data);
+    self->window_open_.store(false);
+    self->view_ = nullptr;
+    self->window_ = nullptr;
+    gtk_main_quit();
+  }
+
+  // The page asked to close (window.close(), or WebKitWebDriver ending its session).
+  static void on_view_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<DesktopApp*>(data);
+    if (self->window_ != nullptr) gtk_widget_destroy(self->window_);
+  }
+
+  static void on_active_changed(GObject* window, GParamSpec*, gpointer data) {
+    if (!gtk_window_is_active(GTK_WINDOW(window))) return;
+    auto* self = static_cast<DesktopApp*>(data);
+    try {
+      run_focus_day_check(*self, self->clock_);
+    } catch (const std::exception& e) {
+      log::warn("brivel_lib::notify::day_tick", "focus day tick failed", {{"error", e.what()}});
+    }
+  }
+
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded memory limit"
+                                                                           : "terminated by API";
+    log::warn(kLogTarget, "web process ended", {{"reason", why}});
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer data) {
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(std::string(config::kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, kAutomationName);
+    webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                        static_cast<guint64>(minor), static_cast<guint64>(micro));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+    log::info(kLogTarget, "automation session started",
+              {{"session", webkit_automation_session_get_id(session)}});
+  }
+
+  // The driver's new browsing context is the one window there is.
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<DesktopApp*>(data)->view_;
+  }
+
+  const DesktopOptions options_;
+  SystemClock clock_;
+  WorkerPool pool_;
+  Bridge bridge_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;    // main thread; owned by GTK as a toplevel
+  WebKitWebView* view_ = nullptr;  // main thread; owned by window_
+  std::atomic<bool> window_open_{false};
+};
+
+}  // namespace
+
+int run_desktop(const DesktopOptions& options) {
+  g_set_prgname(kAutomationName);
+  g_set_application_name(std::string(config::kProductName).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "failed to run the Brivel application: cannot open the display\n");
+    return 1;
+  }
+  // Lives until the process ends: the background threads and the worker pool hold on to it.
+  auto* app = new DesktopApp(options);
+  app->open();
+  app->start();
+  gtk_main();
+  end_process(0);
+}
+
+}  // namespace brivel::desktop
