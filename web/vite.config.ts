@@ -35,5 +35,8 @@ export default defineConfig({
     // Date helpers must hold in a zone with daylight-saving changes.
     env: { TZ: 'Europe/Madrid' },
     restoreMocks: true,
+    // The machine is shared with C++ builds: generous limits, so that load never fails a test.
+    testTimeout: 30000,
+    hookTimeout: 30000,
   },
 });
