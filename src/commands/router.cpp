@@ -11,6 +11,7 @@
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 #include "commands/tasks.hpp"
+#include "commands/updates.hpp"
 #include "db/errors.hpp"
 #include "lib/state.hpp"
 #include "platform/app_handle.hpp"
@@ -52,6 +53,7 @@ constexpr std::array kCommands{
     Command{"get_settings", RunsOn::Main, &get_settings},
     Command{"update_settings", RunsOn::Main, &update_settings},
     Command{"set_theme", RunsOn::Main, &set_theme},
+    Command{"check_updates", RunsOn::Async, &check_updates},
     Command{"app_info", RunsOn::Main, &app_info},
 };
 

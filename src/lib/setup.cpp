@@ -1,10 +1,12 @@
 #include "lib/setup.hpp"
 
+#include "commands/updates.hpp"
 #include "db/database.hpp"
 #include "lib/config.hpp"
 #include "lib/startup_worker.hpp"
 #include "lib/state.hpp"
 #include "lib/threads.hpp"
+#include "lib/timer.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/log.hpp"
 #include "platform/stopwatch.hpp"
@@ -31,6 +33,7 @@ void setup(AppHandle& app, const Clock& clock, const std::filesystem::path& data
   StartupTimes times;
   init_state(app, data_dir, times);
   spawn_detached([&app, &clock, times] { run_startup_worker(app, clock, times); });
+  commands::schedule_automatic_check(app, clock, shared_timer());
 }
 
 }  // namespace brivel
