@@ -1,7 +1,12 @@
 #include "platform/cli/headless.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "lib/setup.hpp"
 #include "platform/app_handle.hpp"
@@ -21,16 +26,27 @@ class HeadlessHandle final : public AppHandle {
   bool has_window(std::string_view) const override { return false; }
 };
 
+int stop_pipe[2] = {-1, -1};
+
+// Runs on whichever thread the signal lands on (libraries may have started threads of their own
+// before main), so it only writes the signal number to the pipe the main thread waits on.
+void on_stop_signal(int signal) {
+  const auto byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] auto n = write(stop_pipe[1], &byte, 1);
+}
+
 }  // namespace
 
 int run_headless(const std::filesystem::path& data_dir) {
-  // Block the stop signals before any thread starts, so every thread inherits the mask and
-  // only sigwait below receives them.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  if (pipe2(stop_pipe, O_CLOEXEC) != 0) {
+    std::perror("failed to set up Brivel: pipe");
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 
   // Both live until the process ends; the background threads hold references to them.
   static HeadlessHandle app;
@@ -41,10 +57,14 @@ int run_headless(const std::filesystem::path& data_dir) {
     std::fprintf(stderr, "failed to set up Brivel: %s\n", e.what());
     return 1;
   }
-  int signal = 0;
-  sigwait(&stop, &signal);
-  log::info("brivel_lib", "stopping", {{"signal", signal}});
-  return 0;
+  unsigned char signal = 0;
+  while (read(stop_pipe[0], &signal, 1) < 0 && errno == EINTR) {
+  }
+  log::info("brivel_lib", "stopping", {{"signal", static_cast<int>(signal)}});
+  // The background threads are never joined and still use the handle and the clock: end the
+  // process here instead of running static destructors under their feet.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace brivel::cli

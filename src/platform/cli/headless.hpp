@@ -5,7 +5,7 @@
 namespace brivel::cli {
 
 // `brivel --headless`: the start-up and background work of the application without a window,
-// until SIGINT or SIGTERM. Returns the exit code (0 on a signal, 1 when start-up failed).
+// until SIGINT or SIGTERM, which end the process with status 0. Returns 1 when start-up failed.
 int run_headless(const std::filesystem::path& data_dir);
 
 }  // namespace brivel::cli

@@ -1,0 +1,250 @@
+// Benchmarks of the commands on realistic data: each scenario runs in its own child process so its
+// peak memory is its own; the table shows the median time of several runs and that peak.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <fmt/format.h>
+
+#include "commands/router.hpp"
+#include "data/dataset.hpp"
+#include "db/database.hpp"
+#include "lib/setup.hpp"
+#include "lib/state.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/clock.hpp"
+#include "platform/log.hpp"
+#include "repo/rollover.hpp"
+#include "support/fixed_clock.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace brivel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr Date kToday = Date::ymd(2026, 11, 9);
+
+class BenchApp final : public AppHandle {
+ public:
+  void emit(std::string_view, const Json&) override {}
+  bool has_window(std::string_view) const override { return false; }
+};
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v) {
+  std::ranges::sort(v);
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Row {
+  std::string name;
+  std::string target;
+  double median_ms = 0;
+  long peak_kb = 0;
+  std::string note;
+};
+
+// Runs `body` in a child process; the child writes its median (and a note) to a pipe.
+Row in_child(const std::string& name, const std::string& target,
+             const std::function<std::pair<double, std::string>()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    auto [ms, note] = body();
+    std::string out = fmt::format("{}\n{}", ms, note);
+    [[maybe_unused]] auto n = write(fds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Row row{name, target, 0, usage.ru_maxrss, ""};
+  auto nl = text.find('\n');
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || nl == std::string::npos) {
+    row.note = "FAILED";
+    return row;
+  }
+  row.median_ms = std::stod(text.substr(0, nl));
+  row.note = text.substr(nl + 1);
+  return row;
+}
+
+// The median time of `runs` calls of a command on the data set in `dir`, after one warm-up call.
+Row command_row(const fs::path& dir, const std::string& name, const std::string& target,
+                const std::string& command, const Json& args, int runs) {
+  return in_child(name, target, [&]() -> std::pair<double, std::string> {
+    BenchApp app;
+    FixedClock clock(kToday);
+    StartupTimes times;
+    init_state(app, dir, times);
+    const Command* cmd = find_command(command);
+    CommandContext context{app, clock};
+    CallOutcome warm = call_command(*cmd, context, args);
+    if (warm.kind != CallOutcome::Kind::Ok) {
+      return {0, "error: " + (warm.plain.empty() ? warm.value.dump() : warm.plain)};
+    }
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+      auto t = Clock::now();
+      call_command(*cmd, context, args);
+      samples.push_back(ms_since(t));
+    }
+    std::string note = warm.value.is_array() ? fmt::format("{} items", warm.value.size()) : "";
+    return {median(samples), note};
+  });
+}
+
+Row headless_row(const fs::path& binary, const fs::path& dir, int runs) {
+  std::vector<double> samples;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    auto t = Clock::now();
+    testing::Child child({binary.string(), "--data-dir", dir.string(), "--headless"},
+                         {{"NO_COLOR", "1"}, {"BRIVEL_LOG", "info"}});
+    if (!child.wait_for_output("startup summary", std::chrono::seconds(30))) {
+      return {"headless start-up to summary", "< 300 ms", 0, 0, "FAILED"};
+    }
+    samples.push_back(ms_since(t));
+    child.signal(SIGTERM);
+    child.finish();
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    peak = std::max(peak, usage.ru_maxrss);
+  }
+  return {"headless start-up to summary", "< 300 ms", median(samples), peak, ""};
+}
+
+// 100 daily mark_missed challenges left alone for three years, rolled over in one go; and the
+// sqlite3 shell inserting the same rows in one transaction, the engine's own floor.
+std::vector<Row> rollover_rows(int runs) {
+  testing::TempDir tmp;
+  const int kChallenges = 100;
+  const int kDays = 3 * 365;
+  generate_absence(tmp.path(), kToday, kChallenges, kDays);
+  const fs::path base = tmp.path() / "brivel.sqlite3";
+  auto copy_to = [&](const fs::path& dir) {
+    fs::create_directories(dir);
+    fs::copy_file(base, dir / "brivel.sqlite3", fs::copy_options::overwrite_existing);
+  };
+
+  Row rollover =
+      in_child("rollover after 3 years away", "< 500 ms", [&]() -> std::pair<double, std::string> {
+        std::vector<double> samples;
+        std::int64_t marked = 0;
+        for (int i = 0; i < runs; ++i) {
+          fs::path dir = tmp.path() / fmt::format("r{}", i);
+          copy_to(dir);
+          auto db = db::open(dir / "brivel.sqlite3").connection;
+          auto t = Clock::now();
+          marked = rollover_if_due(*db, kToday, "2026-11-09T08:15:00Z").periods_marked;
+          samples.push_back(ms_since(t));
+        }
+        return {median(samples), fmt::format("{} rows", marked)};
+      });
+
+  // The same rows as SQL text for the shell.
+  fs::path sql = tmp.path() / "inserts.sql";
+  {
+    std::ofstream out(sql);
+    out << "PRAGMA foreign_keys = ON;\nPRAGMA synchronous = NORMAL;\nBEGIN;\n";
+    for (int c = 0; c < kChallenges; ++c) {
+      for (int i = 0; i < kDays; ++i) {
+        std::string day = format_date(*add_days(kToday, -kDays + i));
+        out << fmt::format(
+            "INSERT INTO checkins (challenge_id, period_index, period_start, period_end, status, "
+            "marked_at, marked_on) VALUES ('absent-{:06}', {}, '{}', '{}', 'missed', "
+            "'2026-11-09T08:15:00Z', '2026-11-09');\n",
+            c, i, day, day);
+      }
+    }
+    out << "COMMIT;\n";
+  }
+  std::vector<double> shell;
+  for (int i = 0; i < runs; ++i) {
+    fs::path dir = tmp.path() / fmt::format("s{}", i);
+    copy_to(dir);
+    auto t = Clock::now();
+    std::string cmd =
+        fmt::format("sqlite3 '{}' < '{}'", (dir / "brivel.sqlite3").string(), sql.string());
+    if (std::system(cmd.c_str()) != 0)
+      return {rollover, {"sqlite3 shell, same inserts", "", 0, 0, "FAILED"}};
+    shell.push_back(ms_since(t));
+  }
+  Row floor{"sqlite3 shell, same inserts", "floor", median(shell), 0, ""};
+  rollover.note +=
+      fmt::format(", {:.2f}x the shell (target <= 1.5x)", rollover.median_ms / floor.median_ms);
+  return {rollover, floor};
+}
+
+}  // namespace
+}  // namespace brivel::bench
+
+int main(int argc, char** argv) {
+  using namespace brivel;
+  using namespace brivel::bench;
+  setenv("BRIVEL_LOG", "warn", 1);
+  log::init(log::Stream::Stderr);
+  const fs::path binary = fs::absolute(fs::path(argv[0])).parent_path() / "brivel";
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+
+  testing::TempDir data;
+  DatasetSpec spec;
+  auto gen_start = std::chrono::steady_clock::now();
+  Row gen = in_child("generate data set", "", [&]() -> std::pair<double, std::string> {
+    auto t = std::chrono::steady_clock::now();
+    DatasetSize size = generate_dataset(data.path(), kToday, spec);
+    return {ms_since(t), fmt::format("{} challenges, {} check-ins, {} tasks", size.challenges,
+                                     size.checkins, size.tasks)};
+  });
+  (void)gen_start;
+
+  const std::string year_ago = format_date(*add_days(kToday, -364));
+  const std::string today = format_date(kToday);
+  std::vector<Row> rows{gen};
+  rows.push_back(command_row(data.path(), "today_snapshot", "< 50 ms", "today_snapshot",
+                             Json::object(), runs));
+  rows.push_back(command_row(data.path(), "stats_overview, one year", "< 50 ms", "stats_overview",
+                             {{"range", {{"from", year_ago}, {"to", today}}}}, runs));
+  rows.push_back(command_row(data.path(), "stats_series weekly x1000", "< 500 ms", "stats_series",
+                             {{"granularity", "weekly"}, {"buckets", 1000}}, runs));
+  rows.push_back(command_row(data.path(), "stats_heatmap, 365 days", "< 20 ms", "stats_heatmap",
+                             {{"from", year_ago}, {"to", today}}, runs));
+  rows.push_back(
+      command_row(data.path(), "list_tasks all", "", "list_tasks", {{"filter", "all"}}, runs));
+  rows.push_back(headless_row(binary, data.path(), runs));
+  for (Row& r : rollover_rows(std::max(3, runs / 2))) rows.push_back(r);
+
+  std::printf("%-32s %12s %10s %12s  %s\n", "scenario", "median ms", "target", "peak RSS MB",
+              "note");
+  for (const Row& r : rows) {
+    std::printf("%-32s %12.2f %10s %12.1f  %s\n", r.name.c_str(), r.median_ms, r.target.c_str(),
+                static_cast<double>(r.peak_kb) / 1024.0, r.note.c_str());
+  }
+  return 0;
+}
