@@ -35,7 +35,8 @@ function skipUnlessKnown(t, outcome, name) {
 }
 
 test('the window opens with its title, size and the application page', async () => {
-  assert.equal(await driver.getTitle(), 'Brivel');
+  // The entry page is titled "Brivel"; the front end then puts the view's name in front.
+  assert.match(await driver.getTitle(), /^(.+ · )?Brivel$/);
   assert.ok((await driver.getCurrentUrl()).startsWith(startPage));
   const rect = await driver.manage().window().getRect();
   assert.equal(rect.width, 1100);
