@@ -31,6 +31,17 @@ describe('desktop backend', () => {
     expect(b.process.restart).toHaveBeenCalledTimes(1);
   });
 
+  it('takes only a single path from a dialog as its answer', async () => {
+    const answers: unknown[] = [['/a.json', '/b.json'], '', 7, '/c.json'];
+    const open = vi.fn(() => Promise.resolve(answers.shift()));
+    const backend = desktopBackend(() =>
+      bridge({ dialog: { save: vi.fn(() => Promise.resolve(null)), open } }),
+    );
+    const results = [];
+    for (let i = 0; i < 4; i += 1) results.push(await backend.openDialog());
+    expect(results).toEqual([null, null, null, '/c.json']);
+  });
+
   it('rejects with the error value the bridge rejects with', async () => {
     const error = { code: 'validation', message: 'x', details: { field: 'title' } };
     const backend = desktopBackend(() => bridge({ invoke: () => Promise.reject(error) }));

@@ -40,8 +40,8 @@ export interface DesktopBridge {
   invoke(name: string, args: unknown): Promise<unknown>;
   listen(name: string, handler: (payload: unknown) => void): Unlisten;
   dialog: {
-    save(options: { defaultName: string }): Promise<string | null>;
-    open(): Promise<string | null>;
+    save(options: { defaultName: string }): Promise<unknown>;
+    open(): Promise<unknown>;
   };
   process: { restart(): Promise<unknown> };
   resources: { close(rid: number): Promise<boolean> };
@@ -72,6 +72,11 @@ function settle<T>(call: () => Promise<T> | T): Promise<T> {
   }
 }
 
+/** A dialog's answer: one path, or null for a cancelled dialog or any other answer. */
+function asPath(answer: unknown): string | null {
+  return typeof answer === 'string' && answer !== '' ? answer : null;
+}
+
 export function desktopBackend(bridge: () => DesktopBridge | undefined): Backend {
   const need = (): DesktopBridge => {
     const found = bridge();
@@ -87,8 +92,9 @@ export function desktopBackend(bridge: () => DesktopBridge | undefined): Backend
         }),
       );
     },
-    saveDialog: (defaultName) => settle(() => need().dialog.save({ defaultName })),
-    openDialog: () => settle(() => need().dialog.open()),
+    saveDialog: (defaultName) =>
+      settle(async () => asPath(await need().dialog.save({ defaultName }))),
+    openDialog: () => settle(async () => asPath(await need().dialog.open())),
     restart: () =>
       settle(async () => {
         await need().process.restart();
