@@ -8,6 +8,7 @@
 #include "commands/app_info.hpp"
 #include "commands/challenges.hpp"
 #include "commands/checkins.hpp"
+#include "commands/notifications.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 #include "commands/tasks.hpp"
@@ -54,6 +55,7 @@ constexpr std::array kCommands{
     Command{"update_settings", RunsOn::Main, &update_settings},
     Command{"set_theme", RunsOn::Main, &set_theme},
     Command{"check_updates", RunsOn::Async, &check_updates},
+    Command{"ensure_notification_permission", RunsOn::Main, &ensure_notification_permission},
     Command{"app_info", RunsOn::Main, &app_info},
 };
 

@@ -1,5 +1,6 @@
 #include "lib/setup.hpp"
 
+#include "commands/notifications.hpp"
 #include "commands/updates.hpp"
 #include "db/database.hpp"
 #include "lib/config.hpp"
@@ -7,6 +8,8 @@
 #include "lib/state.hpp"
 #include "lib/threads.hpp"
 #include "lib/timer.hpp"
+#include "notify/day_tick.hpp"
+#include "notify/scheduler.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/log.hpp"
 #include "platform/stopwatch.hpp"
@@ -33,6 +36,9 @@ void setup(AppHandle& app, const Clock& clock, const std::filesystem::path& data
   StartupTimes times;
   init_state(app, data_dir, times);
   spawn_detached([&app, &clock, times] { run_startup_worker(app, clock, times); });
+  commands::probe_notification_permission(app);
+  spawn_detached([&app, &clock] { run_day_tick_loop(app, clock); });
+  spawn_detached([&app, &clock] { run_reminder_loop(app, clock); });
   commands::schedule_automatic_check(app, clock, shared_timer());
 }
 

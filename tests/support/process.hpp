@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,19 @@ class Child {
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       if (!pump(static_cast<int>(left.count()))) return out_.find(needle) != std::string::npos;
+    }
+    return true;
+  }
+
+  // Reads output until `done` holds for standard output so far; false after `timeout`.
+  bool wait_until(const std::function<bool(const std::string&)>& done,
+                  std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done(out_)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      if (!pump(static_cast<int>(left.count()))) return done(out_);
     }
     return true;
   }

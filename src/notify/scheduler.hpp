@@ -1,0 +1,73 @@
+// The daily reminder: once per local date, at or after the chosen time, one notification that
+// sums up what is still pending today.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logic/date.hpp"
+#include "notify/content.hpp"
+
+namespace brivel {
+
+class AppHandle;
+class Clock;
+class Notifier;
+struct TodaySnapshot;
+
+// The date of the last reminder this process delivered. It keeps a second reminder away on a
+// date whose `last_notified_on` could not be stored. Empty at start; lives as long as the loop.
+class ReminderGuard {
+ public:
+  bool holds(Date day) const {
+    std::lock_guard lock(mutex_);
+    return date_ == day;
+  }
+  void set(Date day) {
+    std::lock_guard lock(mutex_);
+    date_ = day;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<Date> date_;  // guarded by mutex_
+};
+
+// Labels of the ticks in log records: the first one of the loop, then every later one.
+inline constexpr std::string_view kStartupTick = "startup";
+inline constexpr std::string_view kScheduledTick = "scheduled";
+
+struct ReminderTick {
+  enum class Kind {
+    kSent,       // shown; the date is recorded
+    kNotDue,     // a due rule does not hold, or nothing is pending
+    kFailed,     // database, settings, rollover, snapshot or sending failed; nothing recorded
+    kStateGone,  // the application state is no longer registered: the loop ends
+  };
+  Kind kind = Kind::kNotDue;
+  std::string error;  // kFailed: the message of the failure
+};
+
+// The stored `reminder_time` ("HH:MM", one or two digits each, nothing else) as a time of day
+// with zero seconds; 08:00 when it does not read as a time. An unreadable time is not an error.
+TimeOfDay reminder_time_of_day(std::string_view text);
+
+// The reminder's counts of a snapshot computed for its own date.
+ReminderCounts count_reminder_items(const TodaySnapshot& snapshot);
+
+// One evaluation. Reads the date and time once; due only when notifications are enabled,
+// `last_notified_on` is not today, the time is at or after the reminder time and `guard` does
+// not hold today (tested in that order). Then, under the database lock, rolls the day over and
+// builds the today snapshot; with something pending, shows the notification without the lock,
+// sets `guard`, and stores `last_notified_on` (a failure to store is logged and the tick still
+// counts as sent). Logs its outcome with `origin`; never throws.
+ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& notifier,
+                               ReminderGuard& guard, std::string_view origin);
+
+// The reminder thread's body: a tick "startup" at once, then a tick "scheduled" every 30 s,
+// until a tick finds the application state gone. `app` and `clock` must outlive it.
+void run_reminder_loop(AppHandle& app, const Clock& clock);
+
+}  // namespace brivel
