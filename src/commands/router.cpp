@@ -6,6 +6,7 @@
 #include <new>
 
 #include "commands/app_info.hpp"
+#include "commands/backup.hpp"
 #include "commands/challenges.hpp"
 #include "commands/checkins.hpp"
 #include "commands/notifications.hpp"
@@ -54,6 +55,8 @@ constexpr std::array kCommands{
     Command{"get_settings", RunsOn::Main, &get_settings},
     Command{"update_settings", RunsOn::Main, &update_settings},
     Command{"set_theme", RunsOn::Main, &set_theme},
+    Command{"export_backup", RunsOn::Async, &export_backup},
+    Command{"import_backup", RunsOn::Async, &import_backup},
     Command{"check_updates", RunsOn::Async, &check_updates},
     Command{"ensure_notification_permission", RunsOn::Main, &ensure_notification_permission},
     Command{"app_info", RunsOn::Main, &app_info},

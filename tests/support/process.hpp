@@ -92,6 +92,18 @@ class Child {
     return true;
   }
 
+  // Reads output until standard error contains `needle`; false after `timeout`.
+  bool wait_for_error_output(const std::string& needle, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (err_.find(needle) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      if (!pump(static_cast<int>(left.count()))) return err_.find(needle) != std::string::npos;
+    }
+    return true;
+  }
+
   void signal(int sig) { kill(pid_, sig); }
   pid_t pid() const { return pid_; }
 
@@ -110,6 +122,7 @@ class Child {
   }
 
   const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
 
  private:
   // One poll round; false when both pipes are closed.

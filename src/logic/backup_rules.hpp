@@ -1,0 +1,81 @@
+// The rules of backup files: limits, names, and the checks an import runs after reading a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logic/app_error.hpp"
+#include "logic/backup_format.hpp"
+#include "logic/date.hpp"
+
+namespace brivel {
+
+inline constexpr std::string_view kBackupFormat = "brivel-backup";
+inline constexpr std::uint32_t kBackupVersion = 1;
+
+// A file may not exceed 20 MiB, at export and at import.
+inline constexpr std::int64_t kMaxBackupMib = 20;
+inline constexpr std::int64_t kMaxBackupBytes = kMaxBackupMib * 1024 * 1024;
+
+inline constexpr std::size_t kMaxBackupChallenges = 5000;
+inline constexpr std::size_t kMaxBackupCheckins = 200000;
+inline constexpr std::size_t kMaxBackupTasks = 20000;
+
+inline constexpr std::int64_t kMaxBackupCheckinId = 1000000000;
+
+// How many safety copies (written before every import) are kept.
+inline constexpr std::size_t kSafetyCopiesKept = 10;
+
+// Whether the extension of `file_name` (the last component of a path) is "json" in any ASCII
+// letter case. A name that is only an extension (".json") has none.
+bool has_json_extension(std::string_view file_name);
+
+// Throws the validation error of field "path" unless has_json_extension.
+void check_json_extension(std::string_view file_name);
+
+// How log records name a backup: its file name, or "backup" when the path has none.
+std::string backup_file_label(std::string_view file_name);
+
+// Throws the validation error of the first count over its limit, in the order challenges,
+// check-ins, tasks (fields "data.challenges", "data.checkins", "data.tasks").
+void check_record_counts(std::size_t challenges, std::size_t checkins, std::size_t tasks);
+
+// The validation error (no field) of an export whose finished file has `bytes` bytes, more than
+// the limit.
+AppError oversized_export_error(std::int64_t bytes);
+
+// The validation error (no field) of an import file larger than the limit.
+AppError oversized_import_error();
+
+// The checks that follow the reading of a file, in order, throwing the validation error of the
+// first failure: format, version, exportedAt, appVersion, the record counts, the reminder time,
+// then every challenge, every check-in and every task in file order.
+void check_backup(const BackupFile& file);
+
+// Safety copies are named "brivel-backup-YYYY-MM-DD-HH-MM-SS.json" after the local date and time
+// they were written at; a second copy within the same second gets "-2" before ".json", the next
+// "-3", and so on.
+std::string safety_copy_name(Date day, TimeOfDay time, int sequence = 1);
+
+// The order of safety copies, oldest first: local date and time, then sequence.
+struct SafetyCopyStamp {
+  std::string date_time;  // "YYYY-MM-DD-HH-MM-SS"
+  int sequence = 1;
+
+  friend auto operator<=>(const SafetyCopyStamp&, const SafetyCopyStamp&) = default;
+};
+
+// None for a name that safety_copy_name does not produce.
+std::optional<SafetyCopyStamp> parse_safety_copy_name(std::string_view name);
+
+// The names among `names` to delete so that only the newest `keep` safety copies remain. Names
+// that are not safety copies are never chosen.
+std::vector<std::string> safety_copies_to_remove(std::span<const std::string> names,
+                                                 std::size_t keep = kSafetyCopiesKept);
+
+}  // namespace brivel

@@ -1,0 +1,588 @@
+#include "repo/backup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "logic/backup_rules.hpp"
+#include "platform/log.hpp"
+#include "repo/rollover.hpp"
+
+namespace brivel {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "brivel_lib::repo::backup";
+
+std::string os_error_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files.
+
+// The temporary file of one backup write: created exclusively, mode 0600, in the directory of its
+// target, and deleted when it goes out of scope unless it was renamed onto the target.
+class TempFile {
+ public:
+  // `dir_shown` is how the failure message names the directory.
+  TempFile(const fs::path& dir, const std::string& dir_shown) {
+    constexpr std::string_view kAlphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    int error = EEXIST;
+    // A name that exists already is replaced by another random one.
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+      std::string name = ".brivel-backup-";
+      for (int i = 0; i < 6; ++i) name += kAlphabet[pick(rng)];
+      name += ".tmp";
+      path_ = dir / name;
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      error = fd_ < 0 ? errno : 0;
+    }
+    if (error == 0 && ::fchmod(fd_, 0600) != 0) error = errno;  // whatever the umask
+    if (error != 0) {
+      remove();
+      throw AppError::io("No se pudo crear el archivo temporal de la copia en '" + dir_shown +
+                         "': " + os_error_text(error) + ".");
+    }
+  }
+
+  ~TempFile() { remove(); }
+
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+
+  // Closes the descriptor; a failure here can be a late write error. Throws std::system_error.
+  void close() {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) throw std::system_error(errno, std::system_category());
+  }
+
+  // Renames the file onto `target`, replacing what is there; from then on it is the target's.
+  // Returns the error number of a failed rename, 0 on success.
+  int rename_to(const fs::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    committed_ = true;
+    return 0;
+  }
+
+ private:
+  void remove() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
+    committed_ = true;
+  }
+
+  fs::path path_;
+  int fd_ = -1;
+  bool committed_ = false;  // the file is no longer ours to delete
+};
+
+// Writes to a file descriptor; throws std::system_error with the operating system's error.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::system_category());
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Makes the rename durable. A failure leaves a complete file at the target either way, so it is
+// only logged.
+void sync_directory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    log::warn(kLogTarget, "could not open the backup directory for fsync",
+              {{"error", os_error_text(errno)}});
+    return;
+  }
+  if (::fsync(fd) != 0) {
+    log::warn(kLogTarget, "could not fsync the backup directory",
+              {{"error", os_error_text(errno)}});
+  }
+  ::close(fd);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file's layout, field by field.
+
+void write_challenge(PrettyJsonWriter& w, const Challenge& c) {
+  const ChallengeFields& f = c.fields;
+  w.begin_object();
+  w.key("id");
+  w.string(c.id);
+  w.key("name");
+  w.string(f.name);
+  w.key("description");
+  w.optional_string(f.description);
+  w.key("periodicity");
+  w.string(to_string(f.periodicity));
+  w.key("intervalDays");
+  w.integer(f.interval_days);
+  w.key("startDate");
+  w.string(f.start_date);
+  w.key("endDate");
+  w.optional_string(f.end_date);
+  w.key("totalPeriods");
+  w.optional_integer(f.total_periods);
+  w.key("weeklyTarget");
+  w.optional_integer(f.weekly_target);
+  w.key("missedPolicy");
+  w.string(to_string(f.missed_policy));
+  w.key("archivedAt");
+  w.optional_string(c.archived_at);
+  w.key("createdAt");
+  w.string(c.created_at);
+  w.key("updatedAt");
+  w.string(c.updated_at);
+  w.end_object();
+}
+
+void write_checkin(PrettyJsonWriter& w, const Checkin& c) {
+  w.begin_object();
+  w.key("id");
+  w.integer(c.id);
+  w.key("challengeId");
+  w.string(c.challenge_id);
+  w.key("periodIndex");
+  w.integer(c.period_index);
+  w.key("periodStart");
+  w.string(c.period_start);
+  w.key("periodEnd");
+  w.string(c.period_end);
+  w.key("status");
+  w.string(to_string(c.status));
+  w.key("markedAt");
+  w.string(c.marked_at);
+  w.key("markedOn");
+  w.string(c.marked_on);
+  w.end_object();
+}
+
+void write_task(PrettyJsonWriter& w, const Task& t) {
+  w.begin_object();
+  w.key("id");
+  w.string(t.id);
+  w.key("title");
+  w.string(t.title);
+  w.key("notes");
+  w.optional_string(t.notes);
+  w.key("dueDate");
+  w.optional_string(t.due_date ? std::optional(format_date(*t.due_date)) : std::nullopt);
+  w.key("priority");
+  w.string(to_string(t.priority));
+  w.key("completedAt");
+  w.optional_string(t.completed_at);
+  w.key("createdAt");
+  w.string(t.created_at);
+  w.key("updatedAt");
+  w.string(t.updated_at);
+  w.end_object();
+}
+
+void write_envelope(PrettyJsonWriter& w, const BackupContents& c, std::string_view exported_at,
+                    std::string_view app_version) {
+  w.begin_object();
+  w.key("format");
+  w.string(kBackupFormat);
+  w.key("version");
+  w.integer(kBackupVersion);
+  w.key("exportedAt");
+  w.string(exported_at);
+  w.key("appVersion");
+  w.string(app_version);
+  w.key("data");
+  w.begin_object();
+  w.key("challenges");
+  w.begin_array();
+  for (const Challenge& challenge : c.challenges) write_challenge(w, challenge);
+  w.end_array();
+  w.key("checkins");
+  w.begin_array();
+  for (const Checkin& checkin : c.checkins) write_checkin(w, checkin);
+  w.end_array();
+  w.key("tasks");
+  w.begin_array();
+  for (const Task& task : c.tasks) write_task(w, task);
+  w.end_array();
+  w.key("settings");
+  w.begin_object();
+  w.key("theme");
+  w.string(to_string(c.settings.theme));
+  w.key("notificationsEnabled");
+  w.boolean(c.settings.notifications_enabled);
+  w.key("reminderTime");
+  w.string(c.settings.reminder_time);
+  w.end_object();
+  w.end_object();
+  w.end_object();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The replacement.
+
+template <class T>
+void bind_optional(SQLite::Statement& q, int index, const std::optional<T>& value) {
+  if (value) {
+    q.bind(index, *value);
+  } else {
+    q.bind(index);
+  }
+}
+
+void insert_challenges(SQLite::Database& db, const std::vector<BackupChallenge>& challenges) {
+  SQLite::Statement q(db,
+                      "INSERT INTO challenges (id, name, description, periodicity, interval_days, "
+                      "start_date, end_date, total_periods, weekly_target, missed_policy, "
+                      "archived_at, created_at, updated_at) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  for (const BackupChallenge& c : challenges) {
+    const ChallengeFields& f = c.fields;
+    q.bindNoCopy(1, c.id);
+    q.bindNoCopy(2, f.name);
+    bind_optional(q, 3, f.description);
+    q.bind(4, std::string(to_string(f.periodicity)));
+    q.bind(5, f.interval_days);
+    q.bindNoCopy(6, f.start_date);
+    bind_optional(q, 7, f.end_date);
+    bind_optional(q, 8, f.total_periods);
+    bind_optional(q, 9, f.weekly_target);
+    q.bind(10, std::string(to_string(f.missed_policy)));
+    bind_optional(q, 11, c.archived_at);
+    q.bindNoCopy(12, c.created_at);
+    q.bindNoCopy(13, c.updated_at);
+    q.exec();
+    q.reset();
+  }
+}
+
+void insert_checkins(SQLite::Database& db, const std::vector<BackupCheckin>& checkins) {
+  SQLite::Statement q(db,
+                      "INSERT INTO checkins (id, challenge_id, period_index, period_start, "
+                      "period_end, status, marked_at, marked_on) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  for (const BackupCheckin& k : checkins) {
+    q.bind(1, k.id);
+    q.bindNoCopy(2, k.challenge_id);
+    q.bind(3, k.period_index);
+    q.bindNoCopy(4, k.period_start);
+    q.bindNoCopy(5, k.period_end);
+    q.bind(6, std::string(to_string(k.status)));
+    q.bindNoCopy(7, k.marked_at);
+    q.bindNoCopy(8, k.marked_on);
+    q.exec();
+    q.reset();
+  }
+}
+
+// New check-ins continue above the highest imported id; with none imported, from 1.
+void reset_checkin_counter(SQLite::Database& db) {
+  std::optional<std::int64_t> highest;
+  {
+    SQLite::Statement q(db, "SELECT MAX(id) FROM checkins");
+    if (q.executeStep() && !q.getColumn(0).isNull()) highest = q.getColumn(0).getInt64();
+  }
+  db.exec("DELETE FROM sqlite_sequence WHERE name = 'checkins'");
+  if (highest) {
+    SQLite::Statement q(db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('checkins', ?1)");
+    q.bind(1, *highest);
+    q.exec();
+  }
+}
+
+void insert_tasks(SQLite::Database& db, const std::vector<BackupTask>& tasks) {
+  SQLite::Statement q(db,
+                      "INSERT INTO tasks (id, title, notes, due_date, priority, completed_at, "
+                      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  for (const BackupTask& t : tasks) {
+    q.bindNoCopy(1, t.id);
+    q.bindNoCopy(2, t.title);
+    bind_optional(q, 3, t.notes);
+    bind_optional(q, 4, t.due_date);
+    q.bind(5, std::string(to_string(t.priority)));
+    bind_optional(q, 6, t.completed_at);
+    q.bindNoCopy(7, t.created_at);
+    q.bindNoCopy(8, t.updated_at);
+    q.exec();
+    q.reset();
+  }
+}
+
+void create_backups_dir(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  fs::create_directories(dir, ec);
+  if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) {
+    throw AppError::io("No se pudo crear la carpeta de copias de seguridad '" + dir.string() +
+                       "': " + ec.message() + ".");
+  }
+}
+
+}  // namespace
+
+BackupContents read_backup_contents(SQLite::Database& db, Date today) {
+  BackupContents c;
+  c.challenges = list_challenges(db, ChallengeFilter::All);
+  c.checkins = list_all_checkins(db);
+  c.tasks = list_tasks(db, TaskFilter::All);
+  sort_tasks(c.tasks, today);
+  c.settings = read_settings(db);
+  return c;
+}
+
+Json to_json(const ExportSummary& s) {
+  Json out = Json::object();
+  out["path"] = s.path;
+  out["bytes"] = s.bytes;
+  out["challenges"] = s.challenges;
+  out["checkins"] = s.checkins;
+  out["tasks"] = s.tasks;
+  return out;
+}
+
+Json to_json(const ImportSummary& s) {
+  Json out = Json::object();
+  out["challenges"] = s.challenges;
+  out["checkins"] = s.checkins;
+  out["tasks"] = s.tasks;
+  return out;
+}
+
+std::int64_t write_backup_file(const BackupContents& contents, const fs::path& target,
+                               std::string_view exported_at, std::string_view app_version,
+                               SizeLimit size_limit) {
+  // A relative directory is taken relative to the working directory, like the target itself.
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  TempFile temp(dir, dir.string());
+  FileSink sink(temp.fd());
+  try {
+    PrettyJsonWriter writer(sink);
+    write_envelope(writer, contents, exported_at, app_version);
+    writer.finish();
+  } catch (const JsonTextError& e) {
+    throw AppError::io("No se pudo escribir la copia de seguridad: " + std::string(e.what()) + ".");
+  } catch (const std::system_error& e) {
+    throw AppError::io("No se pudo escribir la copia de seguridad: " + e.code().message() + ".");
+  }
+  struct stat st {};
+  try {
+    sink.write("\n");
+    if (::fsync(temp.fd()) != 0) throw std::system_error(errno, std::system_category());
+    if (::fstat(temp.fd(), &st) != 0) throw std::system_error(errno, std::system_category());
+    temp.close();
+  } catch (const std::system_error& e) {
+    throw AppError::io(e.code().message());
+  }
+  const std::int64_t bytes = st.st_size;
+  if (size_limit == SizeLimit::kEnforced && bytes > kMaxBackupBytes) {
+    throw oversized_export_error(bytes);
+  }
+  if (int error = temp.rename_to(target); error != 0) {
+    throw AppError::io("No se pudo guardar la copia en '" + target.string() +
+                       "': " + os_error_text(error) + ".");
+  }
+  sync_directory(dir);
+  return bytes;
+}
+
+ExportSummary export_backup(SQLite::Database& db, const std::string& target, Date today,
+                            std::string_view exported_at, std::string_view app_version) {
+  const fs::path path(target);
+  const std::string file_name = path.filename().string();
+  check_json_extension(file_name);
+  BackupContents contents;
+  {
+    SQLite::Transaction read(db);
+    contents = read_backup_contents(db, today);
+    read.commit();
+  }
+  check_record_counts(contents.challenges.size(), contents.checkins.size(), contents.tasks.size());
+  ExportSummary s;
+  s.path = target;
+  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::kEnforced);
+  s.challenges = static_cast<std::int64_t>(contents.challenges.size());
+  s.checkins = static_cast<std::int64_t>(contents.checkins.size());
+  s.tasks = static_cast<std::int64_t>(contents.tasks.size());
+  log::info(kLogTarget, "backup exported",
+            {{"file", backup_file_label(file_name)},
+             {"bytes", s.bytes},
+             {"challenges", s.challenges},
+             {"checkins", s.checkins},
+             {"tasks", s.tasks}});
+  return s;
+}
+
+BackupFile read_backup_file(const std::string& path) {
+  check_json_extension(fs::path(path).filename().string());
+  auto unreadable = [&path](int error) {
+    return AppError::io("No se pudo leer la copia '" + path + "': " + os_error_text(error) + ".");
+  };
+  auto not_a_file = [] {
+    return AppError(ErrorCode::Validation,
+                    "La ruta indicada no es un archivo de copia de seguridad.");
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw unreadable(errno);
+  if (!S_ISREG(st.st_mode)) throw not_a_file();
+  if (st.st_size > kMaxBackupBytes) throw oversized_import_error();
+
+  // Non-blocking, so that a path swapped for a pipe since the check cannot hang the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw unreadable(errno);
+  std::string bytes;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw not_a_file();
+  } else {
+    // One byte more than the limit is enough to know the file has grown past it.
+    bytes.resize(static_cast<std::size_t>(kMaxBackupBytes) + 1);
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+  }
+  ::close(fd);
+  if (error != 0) throw unreadable(error);
+  if (static_cast<std::int64_t>(bytes.size()) > kMaxBackupBytes) throw oversized_import_error();
+
+  BackupFile file = parse_backup(bytes);
+  std::string().swap(bytes);  // the records hold their own copies
+  check_backup(file);
+  return file;
+}
+
+std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,
+                              std::string_view timestamp, std::string_view app_version) {
+  std::string name;
+  try {
+    create_backups_dir(place.dir);
+    // Under the import's write lock no other import can pick the same name meanwhile.
+    for (int sequence = 1;; ++sequence) {
+      name = safety_copy_name(place.today, place.time, sequence);
+      struct stat st {};
+      if (::lstat((place.dir / name).c_str(), &st) == 0) continue;
+      if (errno == ENOENT) break;
+      throw AppError::io("No se pudo crear el archivo temporal de la copia en '" +
+                         place.dir.string() + "': " + os_error_text(errno) + ".");
+    }
+    BackupContents contents = read_backup_contents(db, place.today);
+    write_backup_file(contents, place.dir / name, timestamp, app_version, SizeLimit::kIgnored);
+  } catch (const AppError& e) {
+    if (e.code() == ErrorCode::Io) throw;
+    throw AppError::io("No se pudo guardar la copia de seguridad de los datos actuales: " +
+                       e.message());
+  } catch (const SQLite::Exception& e) {
+    throw AppError::io("No se pudo guardar la copia de seguridad de los datos actuales: " +
+                       std::string(e.what()) + ".");
+  }
+  log::info(kLogTarget, "safety copy written", {{"file", name}});
+  return name;
+}
+
+void prune_safety_copies(const SafetyCopyPlace& place) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(place.dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code skip;
+    if (!it->is_regular_file(skip) || fs::equivalent(it->path(), place.source, skip)) continue;
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) {
+    log::warn(kLogTarget, "could not list the safety copies", {{"error", ec.message()}});
+    return;
+  }
+  // The source is not among the names, so it neither goes nor counts.
+  const std::size_t keep = kSafetyCopiesKept;
+  for (const std::string& name : safety_copies_to_remove(names, keep)) {
+    if (fs::remove(place.dir / name, ec)) {
+      log::debug(kLogTarget, "old safety copy deleted", {{"file", name}});
+    } else {
+      log::warn(kLogTarget, "could not delete an old safety copy",
+                {{"file", name}, {"error", ec ? ec.message() : std::string("already gone")}});
+    }
+  }
+}
+
+ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup,
+                                  std::string_view file_label, Date today,
+                                  std::string_view timestamp, const SafetyCopyPlace& safety,
+                                  std::string_view app_version) {
+  // This connection lives for the import only: a larger page cache keeps the index pages of a
+  // large replacement in memory instead of spilling them to the write-ahead log mid-transaction.
+  db.exec("PRAGMA cache_size = -32768");
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  // Inside the write lock, so the copy holds exactly the data the import replaces.
+  write_safety_copy(db, safety, timestamp, app_version);
+
+  db.exec("DELETE FROM checkins");
+  db.exec("DELETE FROM challenges");
+  db.exec("DELETE FROM tasks");
+  {
+    SQLite::Statement q(db,
+                        "DELETE FROM settings WHERE key IN ('theme', 'notifications_enabled', "
+                        "'reminder_time', ?1)");
+    q.bind(1, std::string(settings_key::kLastRolloverOn));
+    q.exec();
+  }
+  insert_challenges(db, backup.challenges);
+  insert_checkins(db, backup.checkins);
+  reset_checkin_counter(db);
+  insert_tasks(db, backup.tasks);
+  write_setting(db, settings_key::kTheme, backup.settings.theme, timestamp);
+  // The reminder stays off until the user turns it on again, whatever the file says.
+  write_setting(db, settings_key::kNotificationsEnabled, false, timestamp);
+  write_setting(db, settings_key::kReminderTime, backup.settings.reminder_time, timestamp);
+  const RolloverResult rollover = rollover_core(db, today, timestamp);
+  tx.commit();
+  // Only now: a failed import never deletes a copy, not even the file it was importing.
+  prune_safety_copies(safety);
+
+  ImportSummary s;
+  s.challenges = static_cast<std::int64_t>(backup.challenges.size());
+  s.checkins = static_cast<std::int64_t>(backup.checkins.size());
+  s.tasks = static_cast<std::int64_t>(backup.tasks.size());
+  log::info(kLogTarget, "backup imported",
+            {{"file", file_label},
+             {"challenges", s.challenges},
+             {"checkins", s.checkins},
+             {"tasks", s.tasks},
+             {"periods_marked", rollover.periods_marked}});
+  return s;
+}
+
+}  // namespace brivel

@@ -1,0 +1,105 @@
+// Writing the database into a backup file and replacing the database with one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "logic/backup_format.hpp"
+#include "logic/date.hpp"
+#include "repo/challenges.hpp"
+#include "repo/checkins.hpp"
+#include "repo/settings.hpp"
+#include "repo/tasks.hpp"
+
+namespace brivel {
+
+// Everything a backup holds, in the order the file lists it: challenges newest created first
+// (ties by id), check-ins by challenge id and period index, tasks in the task order of the day.
+struct BackupContents {
+  std::vector<Challenge> challenges;
+  std::vector<Checkin> checkins;
+  std::vector<Task> tasks;
+  Settings settings;
+};
+
+// Reads the contents inside the caller's transaction; tasks are ordered as seen from `today`.
+BackupContents read_backup_contents(SQLite::Database& db, Date today);
+
+// What writing a backup file produced.
+struct ExportSummary {
+  std::string path;  // the target exactly as given
+  std::int64_t bytes = 0;
+  std::int64_t challenges = 0;
+  std::int64_t checkins = 0;
+  std::int64_t tasks = 0;
+};
+
+// {path, bytes, challenges, checkins, tasks}.
+Json to_json(const ExportSummary& summary);
+
+enum class SizeLimit { kEnforced, kIgnored };
+
+// Writes `contents` as a backup file at `target`, atomically: a temporary file created
+// exclusively with mode 0600 next to the target (".brivel-backup-XXXXXX.tmp"), the JSON streamed
+// into it, fsync, the size checked (unless ignored), rename over the target, fsync of the
+// directory (a failure there is only logged). On every failure the temporary file is gone and
+// the target untouched. Returns the size of the file.
+std::int64_t write_backup_file(const BackupContents& contents, const std::filesystem::path& target,
+                               std::string_view exported_at, std::string_view app_version,
+                               SizeLimit size_limit);
+
+// The export on its own connection `db`: checks the target's extension, reads everything in one
+// read transaction, checks the record counts, writes the file and logs "backup exported".
+ExportSummary export_backup(SQLite::Database& db, const std::string& target, Date today,
+                            std::string_view exported_at, std::string_view app_version);
+
+// What an import restored: the numbers of records of the file.
+struct ImportSummary {
+  std::int64_t challenges = 0;
+  std::int64_t checkins = 0;
+  std::int64_t tasks = 0;
+};
+
+// {challenges, checkins, tasks}.
+Json to_json(const ImportSummary& summary);
+
+// Reads and checks the file at `path` before anything is touched: the extension, that it is a
+// readable regular file within the size limit, its structure, and every rule of its contents.
+// Throws the first failure.
+BackupFile read_backup_file(const std::string& path);
+
+// Where and when the safety copy of an import is written.
+struct SafetyCopyPlace {
+  std::filesystem::path dir;  // the folder "backups" of the data directory
+  Date today;
+  TimeOfDay time;                // local time of day, for the name
+  std::filesystem::path source;  // the file being imported: never deleted as an old copy
+};
+
+// Writes a backup of the current contents of `db` (inside the caller's transaction) into
+// `place.dir` under a name not yet taken, without the count and size limits, and logs "safety
+// copy written". Returns the file name. Every failure to write it is an io error.
+std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,
+                              std::string_view timestamp, std::string_view app_version);
+
+// Deletes the oldest safety copies in `place.dir` beyond the newest ten, never `place.source`.
+// Failures are only logged: the copies that stay are complete either way.
+void prune_safety_copies(const SafetyCopyPlace& place);
+
+// Replaces all challenges, check-ins, tasks and the backed-up settings of `db` with `backup`
+// (already checked) in one IMMEDIATE transaction: first the safety copy, then the deletes, the
+// inserts with the file's ids, the check-in counter set to the highest imported id, the settings
+// with notifications off, and the rollover for `today`. Anything failing rolls everything back
+// (a safety copy already written stays). After the commit, logs "backup imported" with
+// `file_label` and prunes the safety copies.
+ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup,
+                                  std::string_view file_label, Date today,
+                                  std::string_view timestamp, const SafetyCopyPlace& safety,
+                                  std::string_view app_version);
+
+}  // namespace brivel

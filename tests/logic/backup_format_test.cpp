@@ -1,0 +1,284 @@
+#include "logic/backup_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/backup_sample.hpp"
+
+namespace brivel {
+namespace {
+
+using testing::sample_backup;
+
+// The cause of the structure error for `text`, or a failure when the text is accepted.
+std::string cause_of(const std::string& text) {
+  try {
+    parse_backup(text);
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Validation);
+    EXPECT_EQ(e.message(), kBackupStructureMessage);
+    if (!e.details() || !e.details()->contains("cause")) return "(no cause)";
+    return (*e.details())["cause"].get<std::string>();
+  }
+  return "(accepted)";
+}
+
+TEST(BackupFormatTest, ReadsEveryFieldOfAValidFile) {
+  BackupFile f = parse_backup(sample_backup().dump());
+  EXPECT_EQ(f.format, "brivel-backup");
+  EXPECT_EQ(f.version, 1u);
+  EXPECT_EQ(f.exported_at, "2026-11-09T08:15:00Z");
+  EXPECT_EQ(f.app_version, "1.0.1");
+  ASSERT_EQ(f.challenges.size(), 2u);
+  const BackupChallenge& read = f.challenges[0];
+  EXPECT_EQ(read.id, "c-read");
+  EXPECT_EQ(read.fields.name, "Leer");
+  EXPECT_EQ(read.fields.description, "20 páginas");
+  EXPECT_EQ(read.fields.periodicity, Periodicity::kDaily);
+  EXPECT_EQ(read.fields.interval_days, 1);
+  EXPECT_EQ(read.fields.start_date, "2026-11-01");
+  EXPECT_EQ(read.fields.end_date, std::nullopt);
+  EXPECT_EQ(read.fields.total_periods, 30);
+  EXPECT_EQ(read.fields.weekly_target, std::nullopt);
+  EXPECT_EQ(read.fields.missed_policy, MissedPolicy::kKeepPending);
+  EXPECT_EQ(read.archived_at, std::nullopt);
+  EXPECT_EQ(read.created_at, "2026-11-01T08:00:00Z");
+  EXPECT_EQ(read.updated_at, "2026-11-02T08:00:00Z");
+  const BackupChallenge& run = f.challenges[1];
+  EXPECT_EQ(run.fields.periodicity, Periodicity::kCustom);
+  EXPECT_EQ(run.fields.end_date, "2026-12-31");
+  EXPECT_EQ(run.fields.weekly_target, 2);
+  EXPECT_EQ(run.fields.missed_policy, MissedPolicy::kMarkMissed);
+  EXPECT_EQ(run.archived_at, "2026-11-05T10:00:00Z");
+  ASSERT_EQ(f.checkins.size(), 2u);
+  EXPECT_EQ(f.checkins[1].id, 120);
+  EXPECT_EQ(f.checkins[1].challenge_id, "c-run");
+  EXPECT_EQ(f.checkins[1].period_index, 2);
+  EXPECT_EQ(f.checkins[1].period_start, "2026-10-07");
+  EXPECT_EQ(f.checkins[1].period_end, "2026-10-09");
+  EXPECT_EQ(f.checkins[1].status, PeriodStatus::kMissed);
+  EXPECT_EQ(f.checkins[1].marked_at, "2026-10-10T06:00:00Z");
+  EXPECT_EQ(f.checkins[1].marked_on, "2026-10-10");
+  ASSERT_EQ(f.tasks.size(), 2u);
+  EXPECT_EQ(f.tasks[0].due_date, "2026-11-10");
+  EXPECT_EQ(f.tasks[0].priority, Priority::kHigh);
+  EXPECT_EQ(f.tasks[1].notes, "antes de las 12");
+  EXPECT_EQ(f.tasks[1].completed_at, "2026-11-07T12:00:00Z");
+  EXPECT_EQ(f.settings.theme, "dark");
+  EXPECT_TRUE(f.settings.notifications_enabled);
+  EXPECT_EQ(f.settings.reminder_time, "07:30");
+}
+
+TEST(BackupFormatTest, AcceptsAnyLayoutAndAbsentOptionalKeys) {
+  Json compact = sample_backup();
+  Json absent = compact;
+  for (const char* key : {"endDate", "weeklyTarget", "archivedAt"}) {
+    absent["data"]["challenges"][0].erase(key);
+  }
+  absent["data"]["tasks"][0].erase("notes");
+  absent["data"]["tasks"][0].erase("completedAt");
+  for (const std::string& text : {compact.dump(), compact.dump(4),
+                                  "\r\n\t " + compact.dump(1, '\t') + " \n\n", absent.dump()}) {
+    BackupFile f = parse_backup(text);
+    EXPECT_EQ(f.challenges[0].fields.end_date, std::nullopt);
+    EXPECT_EQ(f.challenges[0].archived_at, std::nullopt);
+    EXPECT_EQ(f.tasks[0].notes, std::nullopt);
+    EXPECT_EQ(f.tasks.size(), 2u);
+  }
+}
+
+TEST(BackupFormatTest, TimestampsAreKeptExactlyAsWritten) {
+  Json j = sample_backup();
+  j["data"]["challenges"][0]["createdAt"] = "2026-11-09 08:00:00+01:00";
+  j["exportedAt"] = "not checked while reading";
+  BackupFile f = parse_backup(j.dump());
+  EXPECT_EQ(f.challenges[0].created_at, "2026-11-09 08:00:00+01:00");
+  EXPECT_EQ(f.exported_at, "not checked while reading");
+}
+
+TEST(BackupFormatTest, StructureProblemsNameTheirCauseAndPlace) {
+  struct Case {
+    std::string name;
+    std::function<std::string()> text;
+    std::string cause;
+  };
+  auto edit = [](std::function<void(Json&)> change) {
+    return [change] {
+      Json j = sample_backup();
+      change(j);
+      return j.dump();
+    };
+  };
+  const std::string challenge = "data.challenges[0]";
+  const Case cases[] = {
+      {"extra envelope key", edit([](Json& j) { j["comment"] = "hola"; }),
+       "unknown field `comment`, expected one of `format`, `version`, `exportedAt`, "
+       "`appVersion`, `data`"},
+      {"missing check-ins", edit([](Json& j) { j["data"].erase("checkins"); }),
+       "missing field `checkins` at data"},
+      {"missing required record key",
+       edit([](Json& j) { j["data"]["tasks"][1].erase("priority"); }),
+       "missing field `priority` at data.tasks[1]"},
+      {"extra record key", edit([](Json& j) { j["data"]["checkins"][0]["note"] = 1; }),
+       "unknown field `note`, expected one of `id`, `challengeId`, `periodIndex`, `periodStart`, "
+       "`periodEnd`, `status`, `markedAt`, `markedOn` at data.checkins[0]"},
+      {"wrong type", edit([](Json& j) { j["data"]["challenges"][0]["name"] = 5; }),
+       "invalid type: integer `5`, expected a string at " + challenge + ".name"},
+      {"null where required", edit([](Json& j) { j["data"]["challenges"][0]["id"] = nullptr; }),
+       "invalid type: null, expected a string at " + challenge + ".id"},
+      {"map where a string goes",
+       edit([](Json& j) { j["data"]["challenges"][0]["description"] = Json::object(); }),
+       "invalid type: map, expected a string at " + challenge + ".description"},
+      {"unknown word", edit([](Json& j) { j["data"]["challenges"][0]["periodicity"] = "monthly"; }),
+       "unknown variant `monthly`, expected one of `daily`, `weekly`, `custom` at " + challenge +
+           ".periodicity"},
+      {"impossible date",
+       edit([](Json& j) { j["data"]["challenges"][0]["startDate"] = "2026-02-30"; }),
+       "invalid value: string \"2026-02-30\", expected a date in the form YYYY-MM-DD at " +
+           challenge + ".startDate"},
+      {"date with time",
+       edit([](Json& j) { j["data"]["tasks"][0]["dueDate"] = "2026-11-10T00:00"; }),
+       "invalid value: string \"2026-11-10T00:00\", expected a date in the form YYYY-MM-DD at "
+       "data.tasks[0].dueDate"},
+      {"negative version", edit([](Json& j) { j["version"] = -1; }),
+       "invalid value: integer `-1`, expected u32 at version"},
+      {"version beyond 32 bits", edit([](Json& j) { j["version"] = 4294967296; }),
+       "invalid value: integer `4294967296`, expected u32 at version"},
+      {"fractional version", [] { return "{\"version\": 1.0}"; },
+       "invalid type: floating point `1.0`, expected u32 at version"},
+      {"integer beyond 64 bits",
+       edit([](Json& j) { j["data"]["checkins"][0]["id"] = 9223372036854775808u; }),
+       "invalid value: integer `9223372036854775808`, expected i64 at data.checkins[0].id"},
+      {"boolean as text",
+       edit([](Json& j) { j["data"]["settings"]["notificationsEnabled"] = "yes"; }),
+       "invalid type: string \"yes\", expected a boolean at data.settings.notificationsEnabled"},
+      {"settings as a list", edit([](Json& j) { j["data"]["settings"] = Json::array(); }),
+       "invalid type: sequence, expected struct BackupSettings at data.settings"},
+      {"scalar element", edit([](Json& j) { j["data"]["challenges"] = Json::array({1}); }),
+       "invalid type: integer `1`, expected struct BackupChallenge at data.challenges"},
+      {"list as the file", [] { return std::string("[]"); },
+       "invalid type: sequence, expected struct BackupEnvelope"},
+      {"text as the file", [] { return std::string("\"brivel\""); },
+       "invalid type: string \"brivel\", expected struct BackupEnvelope"},
+      {"duplicate key",
+       [] {
+         std::string text = sample_backup().dump();
+         return "{\"format\": \"x\", " + text.substr(1);
+       },
+       "duplicate field `format`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cause_of(c.text()), c.cause) << c.name;
+}
+
+TEST(BackupFormatTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
+  const std::string valid = sample_backup().dump();
+  struct Case {
+    std::string text;
+    std::string fragment;
+  };
+  const Case cases[] = {
+      {valid + " x", "expected end of input"},
+      {valid + valid, "expected end of input"},
+      {valid.substr(0, valid.size() / 2), "parse error"},
+      {"", "unexpected end of input"},
+      {"{\"format\": \"\xff\"}", "parse error"},
+      {"{\"format\": \"\\ud800\"}", "surrogate"},
+  };
+  for (const Case& c : cases) {
+    std::string cause = cause_of(c.text);
+    EXPECT_NE(cause.find(c.fragment), std::string::npos) << cause;
+    EXPECT_FALSE(cause.starts_with("[json.exception")) << cause;
+  }
+}
+
+TEST(BackupFormatTest, LongTextsAreShortenedInTheCause) {
+  Json j = sample_backup();
+  j["data"]["challenges"][0]["periodicity"] = std::string(5000, 'x');
+  std::string cause = cause_of(j.dump());
+  EXPECT_LT(cause.size(), 300u) << cause;
+  EXPECT_NE(cause.find(std::string(60, 'x') + "…`"), std::string::npos) << cause;
+}
+
+// Drives the writer through the values of `j`, as the export writes its records.
+void write_json(PrettyJsonWriter& w, const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object:
+      w.begin_object();
+      for (const auto& [k, v] : j.items()) {
+        w.key(k);
+        write_json(w, v);
+      }
+      w.end_object();
+      break;
+    case Json::value_t::array:
+      w.begin_array();
+      for (const Json& v : j) write_json(w, v);
+      w.end_array();
+      break;
+    case Json::value_t::string:
+      w.string(j.get<std::string>());
+      break;
+    case Json::value_t::boolean:
+      w.boolean(j.get<bool>());
+      break;
+    case Json::value_t::null:
+      w.null();
+      break;
+    default:
+      w.integer(j.get<std::int64_t>());
+  }
+}
+
+class StringSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override {
+    text.append(bytes);
+    ++writes;
+  }
+  std::string text;
+  int writes = 0;
+};
+
+TEST(PrettyJsonWriterTest, WritesTheLayoutOfTwoSpaceIndentation) {
+  Json j = sample_backup();
+  j["data"]["challenges"][0]["name"] =
+      "comillas \" barra \\ control \x01\x1f tab\t nl\n ñ € 😀 \x7f";
+  j["data"]["tasks"] = Json::array();
+  j["empty"] = Json::object();
+  j["nested"] = Json::array({Json::array(), Json::object(), -9223372036854775807 - 1, false});
+  StringSink sink;
+  PrettyJsonWriter w(sink);
+  write_json(w, j);
+  w.finish();
+  EXPECT_EQ(sink.text, j.dump(2));
+}
+
+TEST(PrettyJsonWriterTest, HandsLargeOutputToTheSinkInPieces) {
+  Json j = Json::array();
+  for (int i = 0; i < 20000; ++i) j.push_back("texto " + std::to_string(i));
+  StringSink sink;
+  PrettyJsonWriter w(sink);
+  write_json(w, j);
+  EXPECT_GT(sink.writes, 1);  // before finish: pieces went out already
+  w.finish();
+  EXPECT_EQ(sink.text, j.dump(2));
+}
+
+TEST(PrettyJsonWriterTest, RefusesTextThatIsNotUtf8) {
+  const std::string bad[] = {"\xff",        "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                             "\xe0\x80\xaf"};
+  for (const std::string& text : bad) {
+    StringSink sink;
+    PrettyJsonWriter w(sink);
+    w.begin_array();
+    EXPECT_THROW(w.string(text), JsonTextError) << ::testing::PrintToString(text);
+    w.string("ok");
+    w.end_array();
+    w.finish();
+    EXPECT_EQ(sink.text, "[\n  \"ok\"\n]");
+  }
+}
+
+}  // namespace
+}  // namespace brivel

@@ -1,0 +1,390 @@
+#include "logic/backup_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/backup_sample.hpp"
+
+namespace brivel {
+namespace {
+
+using testing::sample_backup;
+
+// {"field", "message"} of the error check_backup throws for `j`, or "(passed)".
+std::pair<std::string, std::string> check_result(const Json& j) {
+  BackupFile f = parse_backup(j.dump());
+  try {
+    check_backup(f);
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Validation) << e.message();
+    std::string field = e.details() ? (*e.details())["field"].get<std::string>() : "(none)";
+    return {field, e.message()};
+  }
+  return {"(passed)", "(passed)"};
+}
+
+TEST(BackupRulesTest, TheSampleFilePassesEveryCheck) {
+  EXPECT_EQ(check_result(sample_backup()).first, "(passed)");
+}
+
+TEST(BackupRulesTest, JsonExtensionInAnyCase) {
+  struct Case {
+    std::string name;
+    bool json;
+  };
+  const Case cases[] = {
+      {"brivel-backup-2026-11-09.json", true},
+      {"copia.JSON", true},
+      {"copia.Json", true},
+      {"brivel-backup-2026-11-09.brivel.json", true},
+      {"a..json", true},
+      {"copia.txt", false},
+      {"copia.json.txt", false},
+      {"copia.jsonx", false},
+      {"copia", false},
+      {".json", false},
+      {"", false},
+      {"copia.", false},
+      {"copia.jsón", false},
+      {"copia.JS", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_json_extension(c.name), c.json) << c.name;
+  try {
+    check_json_extension("copia.txt");
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_EQ(
+        e.to_json().dump(),
+        R"({"code":"validation","message":"La copia de seguridad debe ser un archivo .json )"
+        R"((por ejemplo, brivel-backup-2026-11-09.brivel.json).","details":{"field":"path"}})");
+  }
+}
+
+TEST(BackupRulesTest, FileLabelIsTheNameOrBackup) {
+  EXPECT_EQ(backup_file_label("copia.json"), "copia.json");
+  EXPECT_EQ(backup_file_label(""), "backup");
+}
+
+TEST(BackupRulesTest, CountsAreCheckedInOrderAgainstTheirLimits) {
+  EXPECT_NO_THROW(check_record_counts(5000, 200000, 20000));
+  struct Case {
+    std::size_t challenges, checkins, tasks;
+    std::string field, message;
+  };
+  const Case cases[] = {
+      {5001, 200001, 20001, "data.challenges",
+       "La copia contiene 5001 retos y el máximo admitido es 5000."},
+      {0, 200001, 20001, "data.checkins",
+       "La copia contiene 200001 marcas y el máximo admitido es 200000."},
+      {5000, 200000, 20001, "data.tasks",
+       "La copia contiene 20001 tareas y el máximo admitido es 20000."},
+  };
+  for (const Case& c : cases) {
+    try {
+      check_record_counts(c.challenges, c.checkins, c.tasks);
+      ADD_FAILURE() << c.message;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ((*e.details())["field"], c.field);
+    }
+  }
+}
+
+TEST(BackupRulesTest, SizeMessagesShowMegabytesWithOneDecimal) {
+  AppError over = oversized_export_error(kMaxBackupBytes + 1);
+  EXPECT_EQ(over.code(), ErrorCode::Validation);
+  EXPECT_FALSE(over.details().has_value());
+  EXPECT_EQ(over.message(),
+            "La copia generada ocupa 20.0 MB y supera el máximo de 20 MB que esta app puede volver "
+            "a importar. Elimina retos o tareas antiguos antes de exportar.");
+  EXPECT_NE(oversized_export_error(25 * 1048576 + 943718).message().find("ocupa 25.9 MB"),
+            std::string::npos);
+  EXPECT_EQ(oversized_import_error().to_json().dump(),
+            R"({"code":"validation","message":"La copia supera el tamaño máximo de 20 MB."})");
+}
+
+TEST(BackupRulesTest, ChecksRunInOrderWithTheirMessagesAndFields) {
+  struct Case {
+    std::string name;
+    std::function<void(Json&)> change;
+    std::string field;
+    std::string message;
+  };
+  auto challenge = [](Json& j) -> Json& { return j["data"]["challenges"][1]; };  // "c-run"
+  auto checkin = [](Json& j) -> Json& { return j["data"]["checkins"][1]; };      // id 120
+  auto task = [](Json& j) -> Json& { return j["data"]["tasks"][1]; };            // "t-call"
+  const std::string ts = "La copia contiene una fecha y hora no válida en '";
+  const Case cases[] = {
+      // The envelope, in order: each case breaks its own rule and every later one.
+      {"format",
+       [](Json& j) {
+         j["format"] = "otra-app";
+         j["version"] = 2;
+       },
+       "format", "El archivo no es una copia de Brivel: se esperaba el formato 'brivel-backup'."},
+      {"version 2",
+       [](Json& j) {
+         j["version"] = 2;
+         j["exportedAt"] = "ayer";
+       },
+       "version",
+       "La copia usa la versión 2, pero esta app solo admite hasta la versión 1. Actualiza Brivel "
+       "para poder importarla."},
+      {"version 0", [](Json& j) { j["version"] = 0; }, "version",
+       "La copia usa la versión 0, pero esta app solo admite hasta la versión 1. Actualiza Brivel "
+       "para poder importarla."},
+      {"exportedAt",
+       [](Json& j) {
+         j["exportedAt"] = "2026-11-09";
+         j["appVersion"] = " ";
+       },
+       "exportedAt", ts + "exportedAt'."},
+      {"appVersion of spaces", [](Json& j) { j["appVersion"] = " \t\u00a0\u3000 "; }, "appVersion",
+       "La copia no indica qué versión de Brivel la generó."},
+      {"reminder format", [](Json& j) { j["data"]["settings"]["reminderTime"] = "7:30"; },
+       "settings.reminderTime",
+       "La hora del recordatorio de la copia debe tener el formato HH:MM."},
+      {"reminder with other digits",
+       [](Json& j) { j["data"]["settings"]["reminderTime"] = "0٧:30"; }, "settings.reminderTime",
+       "La hora del recordatorio de la copia debe tener el formato HH:MM."},
+      {"reminder hour", [](Json& j) { j["data"]["settings"]["reminderTime"] = "24:00"; },
+       "settings.reminderTime",
+       "La hora del recordatorio de la copia debe estar entre 00:00 y 23:59."},
+      {"reminder minute", [](Json& j) { j["data"]["settings"]["reminderTime"] = "23:60"; },
+       "settings.reminderTime",
+       "La hora del recordatorio de la copia debe estar entre 00:00 y 23:59."},
+      {"reminder before challenges",
+       [&](Json& j) {
+         j["data"]["settings"]["reminderTime"] = "x";
+         challenge(j)["id"] = "";
+       },
+       "settings.reminderTime",
+       "La hora del recordatorio de la copia debe tener el formato HH:MM."},
+      // Challenges.
+      {"challenge without id", [&](Json& j) { challenge(j)["id"] = " \u2003"; }, "challenges.id",
+       "La copia contiene un reto sin identificador."},
+      {"challenge twice",
+       [&](Json& j) {
+         challenge(j)["id"] = "c-read";
+         challenge(j)["name"] = "";
+       },
+       "challenges.id", "La copia contiene el reto 'c-read' más de una vez."},
+      {"ids differing in case are distinct",
+       [&](Json& j) {
+         challenge(j)["id"] = "C-READ";
+         checkin(j)["challengeId"] = "C-READ";
+       },
+       "(passed)", "(passed)"},
+      {"name empty", [&](Json& j) { challenge(j)["name"] = "  "; }, "challenges.name",
+       "El reto 'c-run' de la copia debe tener un nombre de entre 1 y 120 caracteres."},
+      {"name of 121", [&](Json& j) { challenge(j)["name"] = std::string(121, 'n'); },
+       "challenges.name",
+       "El reto 'c-run' de la copia debe tener un nombre de entre 1 y 120 caracteres."},
+      {"name of 120 letters ñ",
+       [&](Json& j) {
+         std::string name;
+         for (int i = 0; i < 120; ++i) name += "ñ";
+         challenge(j)["name"] = "  " + name + "  ";
+       },
+       "(passed)", "(passed)"},
+      {"interval 0", [&](Json& j) { challenge(j)["intervalDays"] = 0; }, "challenges.intervalDays",
+       "El reto 'c-run' de la copia tiene un intervalo fuera del rango 1\u2013365."},
+      {"interval 366", [&](Json& j) { challenge(j)["intervalDays"] = 366; },
+       "challenges.intervalDays",
+       "El reto 'c-run' de la copia tiene un intervalo fuera del rango 1\u2013365."},
+      {"custom with 1", [&](Json& j) { challenge(j)["intervalDays"] = 1; },
+       "challenges.intervalDays",
+       "El intervalo del reto 'c-run' no es coherente con su periodicidad."},
+      {"weekly with 7",
+       [&](Json& j) {
+         challenge(j)["periodicity"] = "weekly";
+         challenge(j)["intervalDays"] = 7;
+       },
+       "challenges.intervalDays",
+       "El intervalo del reto 'c-run' no es coherente con su periodicidad."},
+      {"daily with 1",
+       [&](Json& j) {
+         challenge(j)["periodicity"] = "daily";
+         challenge(j)["intervalDays"] = 1;
+       },
+       "(passed)", "(passed)"},
+      {"start before 1900", [&](Json& j) { challenge(j)["startDate"] = "1899-12-31"; },
+       "challenges.startDate",
+       "El reto 'c-run' de la copia tiene una fecha de inicio fuera del rango "
+       "1900-01-01\u20132100-12-31."},
+      {"end after 2100", [&](Json& j) { challenge(j)["endDate"] = "2101-01-01"; },
+       "challenges.endDate",
+       "El reto 'c-run' de la copia tiene una fecha de fin fuera del rango "
+       "1900-01-01\u20132100-12-31."},
+      {"both end and count", [&](Json& j) { challenge(j)["totalPeriods"] = 0; },
+       "challenges.endDate",
+       "El reto 'c-run' de la copia debe indicar una fecha de fin o un número de periodos, pero no "
+       "ambos."},
+      {"neither end nor count", [&](Json& j) { challenge(j)["endDate"] = nullptr; },
+       "challenges.endDate",
+       "El reto 'c-run' de la copia debe indicar una fecha de fin o un número de periodos, pero no "
+       "ambos."},
+      {"ends before it starts", [&](Json& j) { challenge(j)["endDate"] = "2026-09-30"; },
+       "challenges.endDate", "El reto 'c-run' de la copia termina antes de empezar."},
+      {"zero periods",
+       [&](Json& j) {
+         challenge(j)["endDate"] = nullptr;
+         challenge(j)["totalPeriods"] = 0;
+       },
+       "challenges.totalPeriods", "El reto 'c-run' de la copia debe tener al menos un periodo."},
+      {"too many periods",
+       [&](Json& j) {
+         challenge(j)["endDate"] = nullptr;
+         challenge(j)["totalPeriods"] = 100001;
+       },
+       "challenges.totalPeriods",
+       "El reto 'c-run' de la copia supera el máximo de 100000 periodos."},
+      {"weekly target 8", [&](Json& j) { challenge(j)["weeklyTarget"] = 8; },
+       "challenges.weeklyTarget",
+       "El umbral semanal del reto 'c-run' de la copia debe estar entre 1 y 7."},
+      {"weekly target 0", [&](Json& j) { challenge(j)["weeklyTarget"] = 0; },
+       "challenges.weeklyTarget",
+       "El umbral semanal del reto 'c-run' de la copia debe estar entre 1 y 7."},
+      {"archivedAt", [&](Json& j) { challenge(j)["archivedAt"] = "2026-13-01T00:00:00Z"; },
+       "challenges.archivedAt", ts + "challenges.archivedAt'."},
+      {"createdAt",
+       [&](Json& j) {
+         challenge(j)["createdAt"] = "";
+         challenge(j)["updatedAt"] = "";
+       },
+       "challenges.createdAt", ts + "challenges.createdAt'."},
+      {"updatedAt", [&](Json& j) { challenge(j)["updatedAt"] = "2026-11-05T10:00:00"; },
+       "challenges.updatedAt", ts + "challenges.updatedAt'."},
+      {"other RFC 3339 forms",
+       [&](Json& j) {
+         challenge(j)["createdAt"] = "2026-11-09 08:00:00+01:00";
+         challenge(j)["updatedAt"] = "2026-11-09t08:00:00.123456z";
+       },
+       "(passed)", "(passed)"},
+      {"challenges before check-ins",
+       [&](Json& j) {
+         challenge(j)["name"] = "";
+         checkin(j)["id"] = 0;
+       },
+       "challenges.name",
+       "El reto 'c-run' de la copia debe tener un nombre de entre 1 y 120 caracteres."},
+      // Check-ins.
+      {"check-in id 0", [&](Json& j) { checkin(j)["id"] = 0; }, "checkins.id",
+       "La copia contiene una marca con un identificador no válido."},
+      {"check-in id over 10^9", [&](Json& j) { checkin(j)["id"] = 1000000001; }, "checkins.id",
+       "La copia contiene una marca con un identificador no válido."},
+      {"check-in id 10^9", [&](Json& j) { checkin(j)["id"] = 1000000000; }, "(passed)", "(passed)"},
+      {"check-in twice", [&](Json& j) { checkin(j)["id"] = 7; }, "checkins.id",
+       "La copia contiene la marca con id 7 más de una vez."},
+      {"check-in of another challenge", [&](Json& j) { checkin(j)["challengeId"] = "c-swim"; },
+       "checkins.challengeId",
+       "La marca del reto 'c-swim' hace referencia a un reto que no existe en la copia."},
+      {"negative period", [&](Json& j) { checkin(j)["periodIndex"] = -1; }, "checkins.periodIndex",
+       "La copia contiene una marca con un índice de periodo negativo."},
+      {"two marks for one period",
+       [&](Json& j) {
+         checkin(j)["challengeId"] = "c-read";
+         checkin(j)["periodIndex"] = 0;
+       },
+       "checkins.periodIndex", "La copia contiene dos marcas para el periodo 0 del reto 'c-read'."},
+      {"period ends before it starts", [&](Json& j) { checkin(j)["periodEnd"] = "2026-10-06"; },
+       "checkins.periodEnd", "La marca del periodo 2 del reto 'c-run' termina antes de empezar."},
+      {"markedAt", [&](Json& j) { checkin(j)["markedAt"] = "2026-10-10T06:00Z"; },
+       "checkins.markedAt", ts + "checkins.markedAt'."},
+      {"check-ins before tasks",
+       [&](Json& j) {
+         checkin(j)["markedAt"] = "";
+         task(j)["id"] = "";
+       },
+       "checkins.markedAt", ts + "checkins.markedAt'."},
+      // Tasks.
+      {"task without id", [&](Json& j) { task(j)["id"] = "\n"; }, "tasks.id",
+       "La copia contiene una tarea sin identificador."},
+      {"task twice", [&](Json& j) { task(j)["id"] = "t-buy"; }, "tasks.id",
+       "La copia contiene la tarea 't-buy' más de una vez."},
+      {"task with a challenge's id", [&](Json& j) { task(j)["id"] = "c-read"; }, "(passed)",
+       "(passed)"},
+      {"title empty", [&](Json& j) { task(j)["title"] = "\u00a0"; }, "tasks.title",
+       "La tarea 't-call' de la copia debe tener un título de entre 1 y 200 caracteres."},
+      {"title of 201", [&](Json& j) { task(j)["title"] = std::string(201, 't'); }, "tasks.title",
+       "La tarea 't-call' de la copia debe tener un título de entre 1 y 200 caracteres."},
+      {"completedAt", [&](Json& j) { task(j)["completedAt"] = "mañana"; }, "tasks.completedAt",
+       ts + "tasks.completedAt'."},
+      {"task createdAt", [&](Json& j) { task(j)["createdAt"] = "2026-11-06"; }, "tasks.createdAt",
+       ts + "tasks.createdAt'."},
+      {"task updatedAt", [&](Json& j) { task(j)["updatedAt"] = "2026-11-07T25:00:00Z"; },
+       "tasks.updatedAt", ts + "tasks.updatedAt'."},
+  };
+  for (const Case& c : cases) {
+    Json j = sample_backup();
+    c.change(j);
+    auto [field, message] = check_result(j);
+    EXPECT_EQ(field, c.field) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+}
+
+TEST(BackupRulesTest, TheFirstBrokenRecordInFileOrderIsReported) {
+  Json j = sample_backup();
+  j["data"]["challenges"][0]["name"] = "";
+  j["data"]["challenges"][1]["name"] = "";
+  EXPECT_EQ(check_result(j).second,
+            "El reto 'c-read' de la copia debe tener un nombre de entre 1 y 120 caracteres.");
+}
+
+TEST(BackupRulesTest, RecordCountsAreCheckedBeforeTheRecords) {
+  Json j = sample_backup();
+  Json task = j["data"]["tasks"][0];
+  task["title"] = "";
+  for (int i = 0; i < 20001; ++i) {
+    task["id"] = "t" + std::to_string(i);
+    j["data"]["tasks"].push_back(task);
+  }
+  EXPECT_EQ(check_result(j),
+            std::make_pair(std::string("data.tasks"),
+                           std::string("La copia contiene 20003 tareas y el máximo admitido es "
+                                       "20000.")));
+}
+
+TEST(SafetyCopyNameTest, NamesCarryTheLocalDateAndTime) {
+  const Date day = Date::ymd(2026, 11, 9);
+  EXPECT_EQ(safety_copy_name(day, {8, 5, 3}), "brivel-backup-2026-11-09-08-05-03.json");
+  EXPECT_EQ(safety_copy_name(day, {23, 59, 59}, 2), "brivel-backup-2026-11-09-23-59-59-2.json");
+  EXPECT_TRUE(has_json_extension(safety_copy_name(day, {0, 0, 0})));
+  for (int sequence : {1, 2, 17}) {
+    auto stamp = parse_safety_copy_name(safety_copy_name(day, {8, 5, 3}, sequence));
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->date_time, "2026-11-09-08-05-03");
+    EXPECT_EQ(stamp->sequence, sequence);
+  }
+  for (const char* other :
+       {"brivel-backup-2026-11-09.json", "brivel-backup-2026-11-09-08-05-03.json.tmp",
+        ".brivel-backup-abc123.tmp", "brivel-backup-2026-11-09-08-05-03-1.json",
+        "brivel-backup-2026-11-09-08-05-03-02.json", "brivel-backup-2026-02-30-08-05-03.json",
+        "brivel-backup-2026-11-09-08:05:03.json", "notas.txt"}) {
+    EXPECT_FALSE(parse_safety_copy_name(other).has_value()) << other;
+  }
+}
+
+TEST(SafetyCopyNameTest, OnlyTheNewestTenSafetyCopiesStay) {
+  std::vector<std::string> names = {"notas.txt", "brivel-backup-2026-11-09.json"};
+  for (int day = 1; day <= 12; ++day) {
+    names.push_back(safety_copy_name(*Date::from_ymd(2026, 10, day), {9, 0, 0}));
+  }
+  names.push_back(safety_copy_name(Date::ymd(2026, 10, 12), {9, 0, 0}, 2));
+  names.push_back(safety_copy_name(Date::ymd(2026, 10, 12), {9, 0, 0}, 10));
+  std::reverse(names.begin(), names.end());
+  std::vector<std::string> removed = safety_copies_to_remove(names);
+  EXPECT_EQ(removed, (std::vector<std::string>{
+                         "brivel-backup-2026-10-01-09-00-00.json",
+                         "brivel-backup-2026-10-02-09-00-00.json",
+                         "brivel-backup-2026-10-03-09-00-00.json",
+                         "brivel-backup-2026-10-04-09-00-00.json",
+                     }));
+  EXPECT_TRUE(
+      safety_copies_to_remove(std::vector<std::string>(names.begin(), names.begin() + 10)).empty());
+}
+
+}  // namespace
+}  // namespace brivel
