@@ -1,0 +1,155 @@
+// libFuzzer target for the reading and checking of backup files, the part of an import that
+// meets untrusted bytes. Properties:
+// - any input ends in an accepted file or an AppError; any other exception, a crash or a hang is
+//   a finding;
+// - the writer agrees with the JSON library on every string: same bytes for valid UTF-8, a
+//   refusal for anything else;
+// - an accepted file, written back in the export layout, reads back to the same records.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "logic/backup_format.hpp"
+#include "logic/backup_rules.hpp"
+
+namespace {
+
+using brivel::Json;
+
+class StringSink final : public brivel::ByteSink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+void write_json(brivel::PrettyJsonWriter& w, const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object:
+      w.begin_object();
+      for (const auto& [k, v] : j.items()) {
+        w.key(k);
+        write_json(w, v);
+      }
+      w.end_object();
+      break;
+    case Json::value_t::array:
+      w.begin_array();
+      for (const Json& v : j) write_json(w, v);
+      w.end_array();
+      break;
+    case Json::value_t::string:
+      w.string(j.get<std::string>());
+      break;
+    case Json::value_t::boolean:
+      w.boolean(j.get<bool>());
+      break;
+    case Json::value_t::null:
+      w.null();
+      break;
+    default:
+      w.integer(j.get<std::int64_t>());
+  }
+}
+
+template <class T>
+Json opt(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+Json to_json(const brivel::BackupFile& f) {
+  Json challenges = Json::array();
+  for (const auto& c : f.challenges) {
+    challenges.push_back({{"id", c.id},
+                          {"name", c.fields.name},
+                          {"description", opt(c.fields.description)},
+                          {"periodicity", brivel::to_string(c.fields.periodicity)},
+                          {"intervalDays", c.fields.interval_days},
+                          {"startDate", c.fields.start_date},
+                          {"endDate", opt(c.fields.end_date)},
+                          {"totalPeriods", opt(c.fields.total_periods)},
+                          {"weeklyTarget", opt(c.fields.weekly_target)},
+                          {"missedPolicy", brivel::to_string(c.fields.missed_policy)},
+                          {"archivedAt", opt(c.archived_at)},
+                          {"createdAt", c.created_at},
+                          {"updatedAt", c.updated_at}});
+  }
+  Json checkins = Json::array();
+  for (const auto& k : f.checkins) {
+    checkins.push_back({{"id", k.id},
+                        {"challengeId", k.challenge_id},
+                        {"periodIndex", k.period_index},
+                        {"periodStart", k.period_start},
+                        {"periodEnd", k.period_end},
+                        {"status", brivel::to_string(k.status)},
+                        {"markedAt", k.marked_at},
+                        {"markedOn", k.marked_on}});
+  }
+  Json tasks = Json::array();
+  for (const auto& t : f.tasks) {
+    tasks.push_back({{"id", t.id},
+                     {"title", t.title},
+                     {"notes", opt(t.notes)},
+                     {"dueDate", opt(t.due_date)},
+                     {"priority", brivel::to_string(t.priority)},
+                     {"completedAt", opt(t.completed_at)},
+                     {"createdAt", t.created_at},
+                     {"updatedAt", t.updated_at}});
+  }
+  return {{"format", f.format},
+          {"version", f.version},
+          {"exportedAt", f.exported_at},
+          {"appVersion", f.app_version},
+          {"data",
+           {{"challenges", challenges},
+            {"checkins", checkins},
+            {"tasks", tasks},
+            {"settings",
+             {{"theme", f.settings.theme},
+              {"notificationsEnabled", f.settings.notifications_enabled},
+              {"reminderTime", f.settings.reminder_time}}}}}};
+}
+
+void check_writer_on_string(std::string_view bytes) {
+  std::string library;
+  bool library_ok = true;
+  try {
+    library = Json(std::string(bytes)).dump();
+  } catch (const Json::exception&) {
+    library_ok = false;
+  }
+  StringSink sink;
+  brivel::PrettyJsonWriter w(sink);
+  bool writer_ok = true;
+  try {
+    w.string(bytes);
+    w.finish();
+  } catch (const brivel::JsonTextError&) {
+    writer_ok = false;
+  }
+  if (library_ok != writer_ok || (writer_ok && sink.text != library)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check_writer_on_string(bytes.substr(0, 256));
+  brivel::BackupFile file;
+  try {
+    file = brivel::parse_backup(bytes);
+    brivel::check_backup(file);
+  } catch (const brivel::AppError&) {
+    return 0;  // a refusal, as it should be
+  }
+  const Json j = to_json(file);
+  StringSink sink;
+  brivel::PrettyJsonWriter w(sink);
+  write_json(w, j);
+  w.finish();
+  if (sink.text != j.dump(2)) __builtin_trap();
+  brivel::BackupFile again = brivel::parse_backup(sink.text);
+  brivel::check_backup(again);
+  if (to_json(again) != j) __builtin_trap();
+  return 0;
+}
