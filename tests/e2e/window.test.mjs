@@ -161,6 +161,19 @@ test('the resource table answers through the bridge', async () => {
   assert.equal(closed, false);
 });
 
+test('an update install for an unknown release rejects with the updater text', async () => {
+  const outcome = await driver.executeAsyncScript(
+    `const done = arguments[0];
+     const events = [];
+     window.__BRIVEL__.updater.downloadAndInstall(4242, (event) => events.push(event)).then(
+       (value) => done({ ok: true, value, events }),
+       (error) => done({ ok: false, error, events }));`,
+  );
+  assert.equal(outcome.ok, false);
+  assert.equal(outcome.error, 'install failed: no update is registered under id 4242');
+  assert.deepEqual(outcome.events, []);
+});
+
 test('navigation outside the application is refused', async () => {
   const before = await driver.getCurrentUrl();
   await driver.executeScript(`window.location.href = 'https://example.org/';`);

@@ -12,9 +12,9 @@
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/gobject_ptr.hpp"
 #include "platform/desktop/main_thread.hpp"
-#include "platform/desktop/process.hpp"
 #include "platform/desktop/worker_pool.hpp"
 #include "platform/log.hpp"
+#include "platform/updater/executable.hpp"
 
 namespace brivel::desktop {
 namespace {
@@ -30,6 +30,8 @@ constexpr const char* kHandlerName = "brivel";
 //   dialog.save({defaultName}) / dialog.open() -> Promise<string | null>
 //   process.restart() -> Promise that settles only when the restart failed
 //   resources.close(rid) -> Promise<boolean>
+//   updater.downloadAndInstall(rid, onEvent) -> Promise<null>: onEvent({event, data?}) for
+//                         Started, each Progress and Finished; rejects with the updater's text
 // and window.__BRIVEL_DISPATCH__(name, payloadJson), the shell's way in for events. Each
 // listener gets its own copy of the payload; one that throws is reported and the others still
 // run.
@@ -42,6 +44,7 @@ constexpr const char* kPageScript = R"js((() => {
       throw reply !== null && typeof reply === 'object' && 'error' in reply ? reply.error : reply;
     });
   const listeners = new Map();
+  let nextChannel = 0;
   const report = (error) => {
     if (typeof window.reportError === 'function') window.reportError(error);
     else console.error(error);
@@ -51,6 +54,23 @@ constexpr const char* kPageScript = R"js((() => {
       if (value !== null && typeof value === 'object') freeze(value);
     }
     return Object.freeze(object);
+  };
+  const listen = (name, handler) => {
+    if (typeof handler !== 'function') throw new TypeError('listen needs a function');
+    const key = String(name);
+    const entry = { handler };
+    let entries = listeners.get(key);
+    if (entries === undefined) {
+      entries = new Set();
+      listeners.set(key, entries);
+    }
+    entries.add(entry);
+    return () => {
+      const current = listeners.get(key);
+      if (current !== undefined && current.delete(entry) && current.size === 0) {
+        listeners.delete(key);
+      }
+    };
   };
   const bridge = freeze({
     invoke(name, args) {
@@ -62,23 +82,7 @@ constexpr const char* kPageScript = R"js((() => {
       }
       return send({ kind: 'invoke', name: String(name), args: text === undefined ? 'null' : text });
     },
-    listen(name, handler) {
-      if (typeof handler !== 'function') throw new TypeError('listen needs a function');
-      const key = String(name);
-      const entry = { handler };
-      let entries = listeners.get(key);
-      if (entries === undefined) {
-        entries = new Set();
-        listeners.set(key, entries);
-      }
-      entries.add(entry);
-      return () => {
-        const current = listeners.get(key);
-        if (current !== undefined && current.delete(entry) && current.size === 0) {
-          listeners.delete(key);
-        }
-      };
-    },
+    listen,
     dialog: {
       save(options) {
         const name = options && options.defaultName;
@@ -96,6 +100,17 @@ constexpr const char* kPageScript = R"js((() => {
     resources: {
       close(rid) {
         return send({ kind: 'resources.close', rid });
+      },
+    },
+    updater: {
+      downloadAndInstall(rid, onEvent) {
+        // Progress arrives as events on a channel of this call's own, delivered before the reply.
+        nextChannel += 1;
+        const channel = `brivel:updater-progress:${nextChannel}`;
+        const unlisten = listen(channel, (event) => {
+          if (typeof onEvent === 'function') onEvent(event);
+        });
+        return send({ kind: 'updater.install', rid, channel }).finally(unlisten);
       },
     },
   });
@@ -226,10 +241,19 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
       break;
     }
     case BridgeCall::Kind::Restart: {
-      std::string error = restart_process(services.argv);
+      // The program file, not /proc/self/exe: after an installed update that link names the
+      // old, replaced file.
+      std::string error = updater::restart(services.argv);
       reply->send(reply_error(AppError::io(error).to_json()));
       break;
     }
+    case BridgeCall::Kind::InstallUpdate:
+      services.pool.submit([&services, call = std::move(call), reply]() mutable {
+        Json envelope = install_update(services.app, call.resource, call.channel);
+        run_on_main(
+            [reply = std::move(reply), envelope = std::move(envelope)] { reply->send(envelope); });
+      });
+      break;
     case BridgeCall::Kind::CloseResource:
       reply->send(reply_value(services.app.resources().close(call.resource)));
       break;

@@ -3,8 +3,26 @@
 #include <limits>
 
 #include "commands/args.hpp"
+#include "platform/app_handle.hpp"
+#include "platform/log.hpp"
 
 namespace brivel::desktop {
+namespace {
+
+std::uint32_t resource_id(ObjectReader& reader) {
+  const auto rid = reader.required<std::int64_t>("rid");
+  if (rid < 0 || rid > std::numeric_limits<std::uint32_t>::max()) {
+    throw DecodeError("invalid resource id " + std::to_string(rid));
+  }
+  return static_cast<std::uint32_t>(rid);
+}
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
 
 BridgeCall decode_call(const Json& message) {
   ObjectReader reader(message, "bridge call");
@@ -23,11 +41,12 @@ BridgeCall decode_call(const Json& message) {
     call.kind = BridgeCall::Kind::Restart;
   } else if (kind == "resources.close") {
     call.kind = BridgeCall::Kind::CloseResource;
-    const auto rid = reader.required<std::int64_t>("rid");
-    if (rid < 0 || rid > std::numeric_limits<std::uint32_t>::max()) {
-      throw DecodeError("invalid resource id " + std::to_string(rid));
-    }
-    call.resource = static_cast<std::uint32_t>(rid);
+    call.resource = resource_id(reader);
+  } else if (kind == "updater.install") {
+    call.kind = BridgeCall::Kind::InstallUpdate;
+    call.resource = resource_id(reader);
+    call.channel = reader.required<std::string>("channel");
+    if (call.channel.empty()) throw DecodeError("empty progress channel");
   } else {
     throw DecodeError("unknown bridge call: " + kind);
   }
@@ -58,6 +77,41 @@ Json reply_for(const CallOutcome& outcome) {
       return reply_error(outcome.plain);
   }
   return reply_error("unknown outcome");
+}
+
+Json download_event_json(const updater::DownloadEvent& event) {
+  return std::visit(
+      Overloaded{
+          [](const updater::Started& started) {
+            Json data = Json::object();
+            if (started.content_length) data["contentLength"] = *started.content_length;
+            return Json{{"event", "Started"}, {"data", std::move(data)}};
+          },
+          [](const updater::Progress& progress) {
+            return Json{{"event", "Progress"}, {"data", {{"chunkLength", progress.chunk_length}}}};
+          },
+          [](const updater::Finished&) {
+            return Json{{"event", "Finished"}};
+          },
+      },
+      event);
+}
+
+Json install_update(AppHandle& app, std::uint32_t rid, const std::string& channel) {
+  constexpr std::string_view kTarget = "brivel_lib::platform::desktop";
+  try {
+    updater::install_registered(app, rid, [&](const updater::DownloadEvent& event) {
+      try {
+        app.emit(channel, download_event_json(event));
+      } catch (const std::exception& e) {
+        log::warn(kTarget, "update progress not delivered", {{"error", e.what()}});
+      }
+    });
+    return reply_value(nullptr);
+  } catch (const std::exception& e) {
+    log::warn(kTarget, "update install failed", {{"rid", rid}, {"error", e.what()}});
+    return reply_error(e.what());
+  }
 }
 
 std::expected<PreparedInvoke, Json> prepare_invoke(const BridgeCall& call) {

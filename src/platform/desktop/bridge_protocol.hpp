@@ -7,6 +7,7 @@
 
 #include "commands/router.hpp"
 #include "logic/app_error.hpp"
+#include "platform/updater/updater.hpp"
 
 namespace brivel::desktop {
 
@@ -16,13 +17,16 @@ namespace brivel::desktop {
 //   {"kind":"dialog.open"}                            the native open picker
 //   {"kind":"process.restart"}                        start the program afresh
 //   {"kind":"resources.close","rid":N}                drop an entry of the resource table
+//   {"kind":"updater.install","rid":N,"channel":S}    download and install the release registered
+//                                                     under N; progress goes out as events S
 struct BridgeCall {
-  enum class Kind { Invoke, SaveDialog, OpenDialog, Restart, CloseResource };
+  enum class Kind { Invoke, SaveDialog, OpenDialog, Restart, CloseResource, InstallUpdate };
   Kind kind = Kind::Invoke;
   std::string name;            // Invoke
   std::string args;            // Invoke: JSON text, decoded by the router's rules
   std::string default_name;    // SaveDialog
-  std::uint32_t resource = 0;  // CloseResource
+  std::uint32_t resource = 0;  // CloseResource, InstallUpdate
+  std::string channel;         // InstallUpdate: the event name its progress is delivered under
 };
 
 // Throws DecodeError when `message` is not one of the calls above.
@@ -36,6 +40,17 @@ Json reply_error(Json error);  // {"ok":false,"error":error}: an AppError object
 // The reply for a finished command: its result, its AppError object, or the plain text of an
 // argument-decoding failure.
 Json reply_for(const CallOutcome& outcome);
+
+// A download's progress as the page's onEvent receives it: {"event":"Started","data":
+// {"contentLength":N}} (no contentLength when the server announced none), {"event":"Progress",
+// "data":{"chunkLength":N}}, {"event":"Finished"}.
+Json download_event_json(const updater::DownloadEvent& event);
+
+// Downloads and installs the release registered under `rid`, emitting each progress event
+// through `app` as the event `channel` (a refused event is logged; the install goes on). The
+// reply: null, or the updater's text, which the page classifies by its words. Blocks for the
+// whole download; worker thread.
+Json install_update(AppHandle& app, std::uint32_t rid, const std::string& channel);
 
 // A command found and its arguments parsed, ready to run on the thread it asks for.
 struct PreparedInvoke {

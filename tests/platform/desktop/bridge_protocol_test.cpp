@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/args.hpp"
+#include "support/fake_app.hpp"
 
 namespace brivel::desktop {
 namespace {
@@ -31,6 +32,11 @@ TEST(DecodeCallTest, DialogsAndServices) {
   BridgeCall close = decode_call(parse(R"({"kind":"resources.close","rid":7})"));
   EXPECT_EQ(close.kind, BridgeCall::Kind::CloseResource);
   EXPECT_EQ(close.resource, 7u);
+  BridgeCall install =
+      decode_call(parse(R"({"kind":"updater.install","rid":3,"channel":"updater:1"})"));
+  EXPECT_EQ(install.kind, BridgeCall::Kind::InstallUpdate);
+  EXPECT_EQ(install.resource, 3u);
+  EXPECT_EQ(install.channel, "updater:1");
 }
 
 TEST(DecodeCallTest, MalformedMessagesAreDecodeErrors) {
@@ -41,12 +47,83 @@ TEST(DecodeCallTest, MalformedMessagesAreDecodeErrors) {
   EXPECT_THROW(decode_call(parse(R"({"kind":"invoke","name":5})")), DecodeError);
   EXPECT_THROW(decode_call(parse(R"({"kind":"resources.close","rid":-1})")), DecodeError);
   EXPECT_THROW(decode_call(parse(R"({"kind":"resources.close","rid":4294967296})")), DecodeError);
+  EXPECT_THROW(decode_call(parse(R"({"kind":"updater.install","rid":1})")), DecodeError);
+  EXPECT_THROW(decode_call(parse(R"({"kind":"updater.install","rid":1,"channel":""})")),
+               DecodeError);
   try {
     decode_call(parse(R"({"kind":"eval"})"));
     FAIL() << "an unknown kind was accepted";
   } catch (const DecodeError& e) {
     EXPECT_STREQ(e.what(), "unknown bridge call: eval");
   }
+}
+
+TEST(DownloadEventTest, ProgressTakesTheShapeThePageExpects) {
+  const std::pair<updater::DownloadEvent, const char*> cases[] = {
+      {updater::Started{1234}, R"({"event":"Started","data":{"contentLength":1234}})"},
+      {updater::Started{std::nullopt}, R"({"event":"Started","data":{}})"},
+      {updater::Progress{512}, R"({"event":"Progress","data":{"chunkLength":512}})"},
+      {updater::Finished{}, R"({"event":"Finished"})"},
+  };
+  for (const auto& [event, expected] : cases) {
+    EXPECT_EQ(download_event_json(event).dump(), expected);
+  }
+}
+
+// An updater that plays a fixed download, or fails after it started.
+class ScriptedUpdater final : public updater::Updater {
+ public:
+  explicit ScriptedUpdater(bool fail) : fail_(fail) {}
+  std::optional<updater::Release> check() override { return std::nullopt; }
+  void download_and_install(const updater::Release&, const updater::ProgressFn& progress) override {
+    progress(updater::Started{10});
+    progress(updater::Progress{4});
+    if (fail_) {
+      throw updater::UpdaterError(updater::ErrorKind::Signature, "signature verification failed");
+    }
+    progress(updater::Progress{6});
+    progress(updater::Finished{});
+  }
+
+ private:
+  bool fail_;
+};
+
+updater::Release newer_release() {
+  updater::Release release;
+  release.version = "1.1.0";
+  return release;
+}
+
+TEST(InstallUpdateTest, ProgressGoesOutOnTheCallsChannelInOrderThenNull) {
+  testing::FakeApp app;
+  auto rid =
+      updater::register_release(app, std::make_shared<ScriptedUpdater>(false), newer_release());
+  EXPECT_EQ(install_update(app, rid, "progress:1").dump(), R"({"ok":true,"value":null})");
+  std::vector<std::string> seen;
+  for (const auto& event : app.events()) {
+    EXPECT_EQ(event.name, "progress:1");
+    seen.push_back(event.payload.dump());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      R"({"event":"Started","data":{"contentLength":10}})",
+                      R"({"event":"Progress","data":{"chunkLength":4}})",
+                      R"({"event":"Progress","data":{"chunkLength":6}})",
+                      R"({"event":"Finished"})",
+                  }));
+}
+
+TEST(InstallUpdateTest, FailuresRejectWithTheUpdaterText) {
+  testing::FakeApp app;
+  auto rid =
+      updater::register_release(app, std::make_shared<ScriptedUpdater>(true), newer_release());
+  app.refuse_events = true;  // a closed window does not stop the install from reporting
+  EXPECT_EQ(install_update(app, rid, "progress:2").dump(),
+            R"({"ok":false,"error":"signature verification failed"})");
+  EXPECT_EQ(
+      install_update(app, rid + 1, "progress:3").dump(),
+      fmt::format(R"({{"ok":false,"error":"install failed: no update is registered under id {}"}})",
+                  rid + 1));
 }
 
 TEST(ReplyTest, EnvelopesKeepOkFirst) {
