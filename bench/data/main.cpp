@@ -1,5 +1,6 @@
 // Benchmarks of the commands on realistic data: each scenario runs in its own child process so its
 // peak memory is its own; the table shows the median time of several runs and that peak.
+//   brivel_data_bench [RUNS [WORD]]   WORD: run only the scenarios whose name contains it
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,9 +10,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,32 +216,47 @@ int main(int argc, char** argv) {
   const fs::path binary = fs::absolute(fs::path(argv[0])).parent_path() / "brivel";
   const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
 
-  testing::TempDir data;
-  DatasetSpec spec;
-  auto gen_start = std::chrono::steady_clock::now();
-  Row gen = in_child("generate data set", "", [&]() -> std::pair<double, std::string> {
-    auto t = std::chrono::steady_clock::now();
-    DatasetSize size = generate_dataset(data.path(), kToday, spec);
-    return {ms_since(t), fmt::format("{} challenges, {} check-ins, {} tasks", size.challenges,
-                                     size.checkins, size.tasks)};
-  });
-  (void)gen_start;
+  // Optional: a word that picks the scenarios to run by name, and BRIVEL_BENCH_DATA_DIR, a
+  // folder that keeps the generated data set between runs (for profiling with `brivel call`).
+  const std::string only = argc > 2 ? argv[2] : "";
+  auto wanted = [&](std::string_view name) {
+    return only.empty() || name.find(only) != std::string_view::npos;
+  };
+  std::optional<testing::TempDir> temp;
+  fs::path data_dir;
+  if (const char* keep = std::getenv("BRIVEL_BENCH_DATA_DIR"); keep != nullptr && *keep != 0) {
+    data_dir = keep;
+  } else {
+    data_dir = temp.emplace().path();
+  }
+  std::vector<Row> rows;
+  if (!fs::exists(data_dir / "brivel.sqlite3")) {
+    DatasetSpec spec;
+    rows.push_back(in_child("generate data set", "", [&]() -> std::pair<double, std::string> {
+      auto t = std::chrono::steady_clock::now();
+      DatasetSize size = generate_dataset(data_dir, kToday, spec);
+      return {ms_since(t), fmt::format("{} challenges, {} check-ins, {} tasks", size.challenges,
+                                       size.checkins, size.tasks)};
+    }));
+  }
 
   const std::string year_ago = format_date(*add_days(kToday, -364));
   const std::string today = format_date(kToday);
-  std::vector<Row> rows{gen};
-  rows.push_back(command_row(data.path(), "today_snapshot", "< 50 ms", "today_snapshot",
-                             Json::object(), runs));
-  rows.push_back(command_row(data.path(), "stats_overview, one year", "< 50 ms", "stats_overview",
-                             {{"range", {{"from", year_ago}, {"to", today}}}}, runs));
-  rows.push_back(command_row(data.path(), "stats_series weekly x1000", "< 500 ms", "stats_series",
-                             {{"granularity", "weekly"}, {"buckets", 1000}}, runs));
-  rows.push_back(command_row(data.path(), "stats_heatmap, 365 days", "< 20 ms", "stats_heatmap",
-                             {{"from", year_ago}, {"to", today}}, runs));
-  rows.push_back(
-      command_row(data.path(), "list_tasks all", "", "list_tasks", {{"filter", "all"}}, runs));
-  rows.push_back(headless_row(binary, data.path(), runs));
-  for (Row& r : rollover_rows(std::max(3, runs / 2))) rows.push_back(r);
+  auto command = [&](const char* name, const char* target, const char* command, Json args) {
+    if (wanted(name)) rows.push_back(command_row(data_dir, name, target, command, args, runs));
+  };
+  command("today_snapshot", "< 50 ms", "today_snapshot", Json::object());
+  command("stats_overview, one year", "< 50 ms", "stats_overview",
+          {{"range", {{"from", year_ago}, {"to", today}}}});
+  command("stats_series weekly x1000", "< 500 ms", "stats_series",
+          {{"granularity", "weekly"}, {"buckets", 1000}});
+  command("stats_heatmap, 365 days", "< 20 ms", "stats_heatmap",
+          {{"from", year_ago}, {"to", today}});
+  command("list_tasks all", "", "list_tasks", {{"filter", "all"}});
+  if (wanted("headless start-up to summary")) rows.push_back(headless_row(binary, data_dir, runs));
+  if (wanted("rollover after 3 years away")) {
+    for (Row& r : rollover_rows(std::max(3, runs / 2))) rows.push_back(r);
+  }
 
   std::printf("%-32s %12s %10s %12s  %s\n", "scenario", "median ms", "target", "peak RSS MB",
               "note");

@@ -58,7 +58,7 @@ struct ActiveSet {
 ActiveSet read_active(SQLite::Database& db) {
   ActiveSet set;
   set.challenges = list_challenges(db, ChallengeFilter::Active);
-  auto grouped = group_marks(list_all_checkins(db));
+  MarksByChallenge grouped = read_marks(db);
   for (const Challenge& c : set.challenges) {
     set.calendars.push_back(calendar_of(c));
     auto it = grouped.find(c.id);

@@ -1,15 +1,46 @@
 #include "logic/streaks.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace brivel {
 
+PeriodMarks::PeriodMarks(std::vector<Mark> marks) : marks_(std::move(marks)) {
+  // Marks read in storage order usually come strictly ascending already.
+  auto out_of_order = std::ranges::adjacent_find(
+      marks_, [](const Mark& a, const Mark& b) { return a.index >= b.index; });
+  if (out_of_order == marks_.end()) return;
+  std::ranges::stable_sort(marks_, {}, &Mark::index);
+  // Keep the last mark of each index: reverse, keep the first of each run, reverse back.
+  std::ranges::reverse(marks_);
+  auto dropped = std::ranges::unique(marks_, {}, &Mark::index);
+  marks_.erase(dropped.begin(), dropped.end());
+  std::ranges::reverse(marks_);
+}
+
+void PeriodMarks::set(std::int64_t index, PeriodStatus status) {
+  if (marks_.empty() || marks_.back().index < index) {
+    marks_.push_back({index, status});
+    return;
+  }
+  auto it = std::ranges::lower_bound(marks_, index, {}, &Mark::index);
+  if (it != marks_.end() && it->index == index) {
+    it->status = status;
+  } else {
+    marks_.insert(it, {index, status});
+  }
+}
+
+PeriodStatus PeriodMarks::status(std::int64_t index) const {
+  auto it = std::ranges::lower_bound(marks_, index, {}, &Mark::index);
+  return it != marks_.end() && it->index == index ? it->status : PeriodStatus::kPending;
+}
+
 std::vector<std::int64_t> PeriodMarks::done_indexes() const {
   std::vector<std::int64_t> out;
-  for (const auto& [index, status] : marks_) {
-    if (status == PeriodStatus::kDone) out.push_back(index);
+  for (const Mark& m : marks_) {
+    if (m.status == PeriodStatus::kDone) out.push_back(m.index);
   }
-  std::ranges::sort(out);
   return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "logic/period.hpp"
@@ -12,17 +11,24 @@ namespace brivel {
 // The marks of one challenge's periods, by index; an index without a mark is pending.
 class PeriodMarks {
  public:
-  void set(std::int64_t index, PeriodStatus status) { marks_[index] = status; }
-  PeriodStatus status(std::int64_t index) const {
-    auto it = marks_.find(index);
-    return it == marks_.end() ? PeriodStatus::kPending : it->second;
-  }
+  struct Mark {
+    std::int64_t index;
+    PeriodStatus status;
+  };
+
+  PeriodMarks() = default;
+  // From marks in any order; of two marks of one index the later one holds.
+  explicit PeriodMarks(std::vector<Mark> marks);
+
+  // Adds or replaces the mark of `index`; cheapest in ascending order of index.
+  void set(std::int64_t index, PeriodStatus status);
+  PeriodStatus status(std::int64_t index) const;
   bool done(std::int64_t index) const { return status(index) == PeriodStatus::kDone; }
   // The indexes marked done, ascending.
   std::vector<std::int64_t> done_indexes() const;
 
  private:
-  std::unordered_map<std::int64_t, PeriodStatus> marks_;
+  std::vector<Mark> marks_;  // ascending by index, one per index
 };
 
 // The current streak in periods as of `today`: the period containing today (or the last one once

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "db/errors.hpp"
+#include "db/row_reader.hpp"
 
 namespace brivel {
 namespace {
@@ -81,6 +82,35 @@ std::vector<Checkin> list_all_checkins(SQLite::Database& db) {
   return out;
 }
 
+MarksByChallenge read_marks(SQLite::Database& db) {
+  db::RowReader rows(db, "SELECT challenge_id, period_index, status FROM checkins");
+  // Rows come in storage order: gather each challenge's marks, then sort each list once.
+  std::unordered_map<std::string, std::vector<PeriodMarks::Mark>> gathered;
+  std::vector<PeriodMarks::Mark>* current = nullptr;
+  std::string current_id;
+  while (rows.step()) {
+    std::string_view id = rows.text(0);
+    if (current == nullptr || id != current_id) {
+      current_id.assign(id);
+      current = &gathered[current_id];
+    }
+    std::string_view status = rows.text(2);
+    PeriodStatus parsed = PeriodStatus::kPending;
+    if (status == "done") {
+      parsed = PeriodStatus::kDone;
+    } else if (status == "missed") {
+      parsed = PeriodStatus::kMissed;
+    } else {
+      throw AppError::db("unknown check-in status: " + std::string(status));
+    }
+    current->push_back({rows.int64(1), parsed});
+  }
+  MarksByChallenge out;
+  out.reserve(gathered.size());
+  for (auto& [id, marks] : gathered) out.emplace(id, PeriodMarks(std::move(marks)));
+  return out;
+}
+
 Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark) {
   SQLite::Statement q(db, kInsert +
                               " ON CONFLICT(challenge_id, period_index) DO UPDATE SET "
@@ -93,13 +123,19 @@ Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark) {
   return returned_row(q);
 }
 
-CheckinInserter::CheckinInserter(SQLite::Database& db)
-    : statement_(db, kInsert + " RETURNING " + std::string(kColumns)) {}
+CheckinInserter::CheckinInserter(SQLite::Database& db) : statement_(db, kInsert) {}
 
-Checkin CheckinInserter::insert(const NewCheckin& mark) {
+void CheckinInserter::insert(const NewCheckin& mark) {
   statement_.reset();
-  bind_mark(statement_, mark);
-  return returned_row(statement_);
+  // The texts outlive the step, so the engine need not copy them.
+  statement_.bindNoCopy(1, mark.challenge_id);
+  statement_.bind(2, mark.period_index);
+  statement_.bindNoCopy(3, mark.period_start);
+  statement_.bindNoCopy(4, mark.period_end);
+  statement_.bindNoCopy(5, to_string(mark.status).data());
+  statement_.bindNoCopy(6, mark.marked_at);
+  statement_.bindNoCopy(7, mark.marked_on);
+  statement_.exec();
 }
 
 bool delete_checkin(SQLite::Database& db, std::string_view challenge_id, std::int64_t index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
@@ -10,6 +11,7 @@
 
 #include "logic/app_error.hpp"
 #include "logic/period.hpp"
+#include "logic/streaks.hpp"
 
 namespace brivel {
 
@@ -44,6 +46,11 @@ std::vector<Checkin> list_checkins(SQLite::Database& db, std::string_view challe
 // Every check-in, by challenge id and then period index.
 std::vector<Checkin> list_all_checkins(SQLite::Database& db);
 
+// The marks of each challenge that has any, by challenge id: only the three columns the streaks,
+// the statistics and the rollover need, read in one pass in storage order.
+using MarksByChallenge = std::unordered_map<std::string, PeriodMarks>;
+MarksByChallenge read_marks(SQLite::Database& db);
+
 // Inserts or, when the period already has a mark, replaces its bounds, status and marking time
 // while keeping its id. Returns the stored row.
 Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark);
@@ -53,8 +60,7 @@ Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark);
 class CheckinInserter {
  public:
   explicit CheckinInserter(SQLite::Database& db);
-  // Returns the stored row.
-  Checkin insert(const NewCheckin& mark);
+  void insert(const NewCheckin& mark);
 
  private:
   SQLite::Statement statement_;

@@ -1,7 +1,6 @@
 #include "repo/rollover.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -25,7 +24,8 @@ RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_vie
 
 RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp) {
   std::vector<Challenge> challenges = list_challenges(db, ChallengeFilter::Active);
-  std::vector<Checkin> checkins = list_all_checkins(db);
+  const MarksByChallenge marks = read_marks(db);
+  static const PeriodMarks kNoMarks;
   const std::string today_text = format_date(today);
 
   RolloverResult result;
@@ -42,12 +42,10 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
     } else {
       settle = calendar.period_count().value_or(0);
     }
-    // Check-ins are sorted by challenge id, so this challenge's marks are one contiguous run.
-    auto own = std::ranges::equal_range(checkins, c.id, {}, &Checkin::challenge_id);
-    std::unordered_set<std::int64_t> marked;
-    for (const Checkin& k : own) marked.insert(k.period_index);
+    auto found = marks.find(c.id);
+    const PeriodMarks& own = found == marks.end() ? kNoMarks : found->second;
     for (std::int64_t i = 0; i < settle; ++i) {
-      if (marked.contains(i)) continue;
+      if (own.status(i) != PeriodStatus::kPending) continue;
       auto period = calendar.effective_period(i);
       if (!period) continue;
       pending.push_back({c.id, i, format_date(period->first), format_date(period->last),

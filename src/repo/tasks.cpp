@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "db/row_reader.hpp"
+
 namespace brivel {
 namespace {
 
@@ -13,26 +15,25 @@ namespace {
 constexpr const char* kSelect = BRIVEL_TASK_SELECT;
 constexpr const char* kSelectById = BRIVEL_TASK_SELECT " WHERE id = ?1";
 
-std::optional<std::string> opt_text(const SQLite::Column& c) {
-  return c.isNull() ? std::nullopt : std::optional(c.getString());
-}
-
-Task read_row(SQLite::Statement& q) {
+Task read_row(const db::RowReader& row) {
   Task t;
-  t.id = q.getColumn(0).getString();
-  t.title = q.getColumn(1).getString();
-  t.notes = opt_text(q.getColumn(2));
-  if (auto due = opt_text(q.getColumn(3))) {
-    t.due_date = parse_date(*due);
-    if (!t.due_date) throw AppError::db("invalid due_date in task " + t.id + ": " + *due);
+  t.id = row.string(0);
+  t.title = row.string(1);
+  t.notes = row.optional_string(2);
+  if (!row.is_null(3)) {
+    std::string_view due = row.text(3);
+    t.due_date = parse_date(due);
+    if (!t.due_date) {
+      throw AppError::db("invalid due_date in task " + t.id + ": " + std::string(due));
+    }
   }
-  std::string priority = q.getColumn(4).getString();
+  std::string_view priority = row.text(4);
   auto p = parse_priority(priority);
-  if (!p) throw AppError::db("unknown priority: " + priority);
+  if (!p) throw AppError::db("unknown priority: " + std::string(priority));
   t.priority = *p;
-  t.completed_at = opt_text(q.getColumn(5));
-  t.created_at = q.getColumn(6).getString();
-  t.updated_at = q.getColumn(7).getString();
+  t.completed_at = row.optional_string(5);
+  t.created_at = row.string(6);
+  t.updated_at = row.string(7);
   return t;
 }
 
@@ -50,50 +51,75 @@ std::optional<std::string> due_text(const Task& t) {
 
 }  // namespace
 
-Json to_json(const Task& t) {
+namespace {
+
+// The task's fields into `out`, whose keys are known to be distinct: appended in order, without
+// the key lookups of operator[] (a task list of thousands is built this way).
+void append_fields(Json::object_t& out, const Task& t) {
   auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
-  Json out = Json::object();
-  out["id"] = t.id;
-  out["title"] = t.title;
-  out["notes"] = opt(t.notes);
-  out["dueDate"] = opt(due_text(t));
-  out["priority"] = to_string(t.priority);
-  out["completedAt"] = opt(t.completed_at);
-  out["createdAt"] = t.created_at;
-  out["updatedAt"] = t.updated_at;
-  return out;
+  auto& fields = static_cast<Json::object_t::Container&>(out);
+  fields.emplace_back("id", t.id);
+  fields.emplace_back("title", t.title);
+  fields.emplace_back("notes", opt(t.notes));
+  fields.emplace_back("dueDate", t.due_date ? Json(format_date(*t.due_date)) : Json(nullptr));
+  fields.emplace_back("priority", to_string(t.priority));
+  fields.emplace_back("completedAt", opt(t.completed_at));
+  fields.emplace_back("createdAt", t.created_at);
+  fields.emplace_back("updatedAt", t.updated_at);
+}
+
+}  // namespace
+
+Json to_json(const Task& t) {
+  Json::object_t out;
+  out.reserve(8);
+  append_fields(out, t);
+  return Json(std::move(out));
 }
 
 Json to_view_json(const Task& t, Date today) {
-  Json out = to_json(t);
+  Json::object_t out;
+  out.reserve(10);
+  append_fields(out, t);
+  auto& fields = static_cast<Json::object_t::Container&>(out);
   auto urgency = classify(t.completed(), t.due_date, today);
-  out["class"] = urgency ? Json(to_string(*urgency)) : Json(nullptr);
-  out["daysUntilDue"] = t.due_date ? Json(days_until_due(*t.due_date, today)) : Json(nullptr);
-  return out;
+  fields.emplace_back("class", urgency ? Json(to_string(*urgency)) : Json(nullptr));
+  fields.emplace_back("daysUntilDue",
+                      t.due_date ? Json(days_until_due(*t.due_date, today)) : Json(nullptr));
+  return Json(std::move(out));
 }
 
 void sort_tasks(std::vector<Task>& tasks, Date today) {
-  std::ranges::stable_sort(tasks, [today](const Task& a, const Task& b) {
+  // Sorts positions, then moves each task once: cheaper than moving tasks at every step.
+  std::vector<std::size_t> order(tasks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::sort(order, [&](std::size_t i, std::size_t j) {
+    const Task& a = tasks[i];
+    const Task& b = tasks[j];
     return compare_tasks({a.completed(), a.due_date, a.priority, a.id},
                          {b.completed(), b.due_date, b.priority, b.id}, today) < 0;
   });
+  std::vector<Task> sorted;
+  sorted.reserve(tasks.size());
+  for (std::size_t i : order) sorted.push_back(std::move(tasks[i]));
+  tasks = std::move(sorted);
 }
 
 std::vector<Task> list_tasks(SQLite::Database& db, TaskFilter filter) {
   std::string sql = kSelect;
   if (filter == TaskFilter::Open) sql += " WHERE completed_at IS NULL";
   if (filter == TaskFilter::Completed) sql += " WHERE completed_at IS NOT NULL";
-  SQLite::Statement q(db, sql);
+  db::RowReader rows(db, sql.c_str());
   std::vector<Task> out;
-  while (q.executeStep()) out.push_back(read_row(q));
+  while (rows.step()) out.push_back(read_row(rows));
   return out;
 }
 
 std::optional<Task> find_task(SQLite::Database& db, std::string_view id) {
-  SQLite::Statement q(db, kSelectById);
-  q.bind(1, std::string(id));
-  if (!q.executeStep()) return std::nullopt;
-  return read_row(q);
+  db::RowReader row(db, kSelectById);
+  row.bind(1, id);
+  if (!row.step()) return std::nullopt;
+  return read_row(row);
 }
 
 AppError task_not_found(std::string_view id) {

@@ -6,15 +6,8 @@
 
 namespace brivel {
 
-std::unordered_map<std::string, PeriodMarks> group_marks(const std::vector<Checkin>& checkins) {
-  std::unordered_map<std::string, PeriodMarks> out;
-  for (const Checkin& c : checkins) out[c.challenge_id].set(c.period_index, c.status);
-  return out;
-}
-
 ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
-                                   const std::vector<Checkin>& checkins, Date today) {
-  const auto marks = group_marks(checkins);
+                                   const MarksByChallenge& marks, Date today) {
   static const PeriodMarks kNoMarks;
   std::vector<PeriodCalendar> calendars;
   calendars.reserve(active.size());
@@ -40,10 +33,10 @@ ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
 
 TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string_view timestamp) {
   rollover_if_due(db, today, timestamp);
-  TodaySnapshot s{today,
-                  compute_challenge_day(list_challenges(db, ChallengeFilter::Active),
-                                        list_all_checkins(db), today),
-                  list_tasks(db, TaskFilter::Open)};
+  TodaySnapshot s{
+      today,
+      compute_challenge_day(list_challenges(db, ChallengeFilter::Active), read_marks(db), today),
+      list_tasks(db, TaskFilter::Open)};
   sort_tasks(s.open_tasks, today);
   return s;
 }
@@ -73,7 +66,8 @@ Json to_json(const TodaySnapshot& s) {
   summary["currentStreak"] = s.challenges.streaks.current;
   summary["globalStreak"] = s.challenges.streaks.longest;
 
-  Json tasks = Json::array();
+  Json::array_t tasks;
+  tasks.reserve(s.open_tasks.size());
   std::int64_t overdue = 0;
   std::int64_t due_today = 0;
   for (const Task& t : s.open_tasks) {
@@ -91,7 +85,7 @@ Json to_json(const TodaySnapshot& s) {
   out["date"] = format_date(s.date);
   out["challenges"] = std::move(challenges);
   out["summary"] = std::move(summary);
-  out["tasks"] = std::move(tasks);
+  out["tasks"] = Json(std::move(tasks));
   out["alerts"] = std::move(alerts);
   return out;
 }

@@ -32,14 +32,10 @@ struct ChallengeDay {
   std::int64_t pending() const { return total() - done; }
 };
 
-// The challenge side of the day, from the active challenges and every check-in (sorted by
-// challenge id, as list_all_checkins returns them). The reminder counts its pending challenges
-// with this same routine.
+// The challenge side of the day, from the active challenges and the marks of every challenge
+// (read_marks). The reminder counts its pending challenges with this same routine.
 ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
-                                   const std::vector<Checkin>& checkins, Date today);
-
-// The marks of every challenge, from check-ins sorted by challenge id.
-std::unordered_map<std::string, PeriodMarks> group_marks(const std::vector<Checkin>& checkins);
+                                   const MarksByChallenge& marks, Date today);
 
 struct TodaySnapshot {
   Date date;
