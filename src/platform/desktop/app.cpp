@@ -103,6 +103,9 @@ class DesktopApp final : public AppHandle {
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      nullptr);
+    // Loading starts the web process; started before the window is built and shown, it gets
+    // going while GTK and then setup do their work.
+    webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);
@@ -120,11 +123,10 @@ class DesktopApp final : public AppHandle {
     window_open_.store(true);
   }
 
-  // Starts loading the page, then runs setup. Main thread, before the main loop runs: the page
-  // reaches the bridge only through the loop, so every command finds setup done, while the web
-  // process starts in parallel with the database.
+  // Runs setup once the page has started loading (open). Main thread, before the main loop
+  // runs: the page reaches the bridge only through the loop, so every command finds setup done,
+  // while the web process starts in parallel with the database.
   void start() {
-    webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
     try {
       setup(*this, clock_, options_.data_dir);
     } catch (const std::exception& e) {
