@@ -1,4 +1,4 @@
-import { mount } from 'svelte';
+import { flushSync, mount } from 'svelte';
 
 import './app.css';
 import App from './App.svelte';
@@ -8,6 +8,10 @@ const target = document.getElementById('app');
 if (target === null) throw new Error('the page has no #app element');
 
 mount(App, { target });
+// Run the frame's mount effects now rather than with the first frame: they start loading the
+// settings and the first view's data, which then travel while the page is laid out and painted
+// (in the window that saves about a fifth of a second of start-up).
+flushSync();
 
 // Only while WebDriver drives the window: lets the end-to-end tests raise a toast through the
 // real toast queue before any view of the foundation raises one of its own.
