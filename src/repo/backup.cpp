@@ -538,6 +538,38 @@ void prune_safety_copies(const SafetyCopyPlace& place) {
   }
 }
 
+namespace {
+
+// The secondary indexes of `table` (those made by CREATE INDEX, not the ones behind its keys and
+// UNIQUE constraints), dropped before a bulk replacement; returns the statements that made them.
+// Built again afterwards, each index costs one sort instead of a tree insert for every deleted
+// and inserted row. Inside the caller's transaction: a failure rolls the drop back too.
+std::vector<std::string> drop_secondary_indexes(SQLite::Database& db, std::string_view table) {
+  std::vector<std::pair<std::string, std::string>> found;
+  {
+    SQLite::Statement q(db,
+                        "SELECT name, sql FROM sqlite_master "
+                        "WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+    q.bind(1, std::string(table));
+    while (q.executeStep())
+      found.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+  }
+  std::vector<std::string> statements;
+  for (auto& [name, sql] : found) {
+    std::string quoted;
+    for (char ch : name) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    db.exec("DROP INDEX \"" + quoted + "\"");
+    statements.push_back(std::move(sql));
+  }
+  return statements;
+}
+
+void create_indexes(SQLite::Database& db, const std::vector<std::string>& statements) {
+  for (const std::string& sql : statements) db.exec(sql);
+}
+
+}  // namespace
+
 ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup,
                                   std::string_view file_label, Date today,
                                   std::string_view timestamp, const SafetyCopyPlace& safety,
@@ -549,6 +581,8 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
   // Inside the write lock, so the copy holds exactly the data the import replaces.
   write_safety_copy(db, safety, timestamp, app_version);
 
+  const std::vector<std::string> checkin_indexes = drop_secondary_indexes(db, "checkins");
+  const std::vector<std::string> task_indexes = drop_secondary_indexes(db, "tasks");
   db.exec("DELETE FROM checkins");
   db.exec("DELETE FROM challenges");
   db.exec("DELETE FROM tasks");
@@ -563,6 +597,8 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
   insert_checkins(db, backup.checkins);
   reset_checkin_counter(db);
   insert_tasks(db, backup.tasks);
+  create_indexes(db, checkin_indexes);
+  create_indexes(db, task_indexes);
   write_setting(db, settings_key::kTheme, backup.settings.theme, timestamp);
   // The reminder stays off until the user turns it on again, whatever the file says.
   write_setting(db, settings_key::kNotificationsEnabled, false, timestamp);

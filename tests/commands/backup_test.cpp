@@ -150,7 +150,14 @@ class BackupTest : public ::testing::Test {
     std::vector<std::string> out = data_rows();
     for (auto& r : rows("SELECT * FROM settings ORDER BY key")) out.push_back("settings: " + r);
     for (auto& r : rows("SELECT * FROM sqlite_sequence ORDER BY name")) out.push_back("seq: " + r);
+    for (auto& r : schema()) out.push_back("schema: " + r);
     return out;
+  }
+
+  // Tables and indexes with the statements that made them: an import sets indexes aside while
+  // it replaces the rows, and must leave them as they were.
+  std::vector<std::string> schema() {
+    return rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
   }
 
   void sql(const std::string& statement) {
@@ -390,6 +397,7 @@ TEST_F(BackupTest, ExportThenImportRestoresTheSameRecordsAndIds) {
   populate();
   const std::vector<std::string> before = data_rows();
   const std::vector<std::string> sequence = rows("SELECT * FROM sqlite_sequence");
+  const std::vector<std::string> tables_and_indexes = schema();
   const std::string path = file("copia.json");
   Json exported = export_to(path);
 
@@ -408,6 +416,7 @@ TEST_F(BackupTest, ExportThenImportRestoresTheSameRecordsAndIds) {
   EXPECT_EQ(summary.dump(), R"({"challenges":3,"checkins":8,"tasks":3})");
   EXPECT_EQ(data_rows(), before);
   EXPECT_EQ(rows("SELECT * FROM sqlite_sequence"), sequence);
+  EXPECT_EQ(schema(), tables_and_indexes);
   EXPECT_EQ(f.app.events(), std::vector{kAllChanged});
 
   Json settings = f.ok("get_settings");
