@@ -92,9 +92,10 @@ Json list_tasks(const CommandContext& context, const Args& args) {
   std::vector<Task> tasks = context.state().db.with(
       [filter](SQLite::Database& db) { return brivel::list_tasks(db, filter); });
   sort_tasks(tasks, today);
-  Json out = Json::array();
-  for (const Task& t : tasks) out.push_back(to_view_json(t, today));
-  return out;
+  Json::array_t out;
+  out.reserve(tasks.size());
+  for (Task& t : tasks) out.push_back(to_view_json(std::move(t), today));
+  return Json(std::move(out));
 }
 
 Json get_task(const CommandContext& context, const Args& args) {

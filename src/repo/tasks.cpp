@@ -54,38 +54,41 @@ std::optional<std::string> due_text(const Task& t) {
 namespace {
 
 // The task's fields into `out`, whose keys are known to be distinct: appended in order, without
-// the key lookups of operator[] (a task list of thousands is built this way).
-void append_fields(Json::object_t& out, const Task& t) {
-  auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+// the key lookups of operator[], and with the texts moved in (a task list of thousands is built
+// this way).
+void append_fields(Json::object_t& out, Task& t) {
+  auto opt = [](std::optional<std::string>& v) { return v ? Json(std::move(*v)) : Json(nullptr); };
   auto& fields = static_cast<Json::object_t::Container&>(out);
-  fields.emplace_back("id", t.id);
-  fields.emplace_back("title", t.title);
+  fields.emplace_back("id", std::move(t.id));
+  fields.emplace_back("title", std::move(t.title));
   fields.emplace_back("notes", opt(t.notes));
   fields.emplace_back("dueDate", t.due_date ? Json(format_date(*t.due_date)) : Json(nullptr));
   fields.emplace_back("priority", to_string(t.priority));
   fields.emplace_back("completedAt", opt(t.completed_at));
-  fields.emplace_back("createdAt", t.created_at);
-  fields.emplace_back("updatedAt", t.updated_at);
+  fields.emplace_back("createdAt", std::move(t.created_at));
+  fields.emplace_back("updatedAt", std::move(t.updated_at));
 }
 
 }  // namespace
 
-Json to_json(const Task& t) {
+Json to_json(Task t) {
   Json::object_t out;
   out.reserve(8);
   append_fields(out, t);
   return Json(std::move(out));
 }
 
-Json to_view_json(const Task& t, Date today) {
+Json to_view_json(Task t, Date today) {
   Json::object_t out;
   out.reserve(10);
+  // Computed first: the fields are moved out below.
+  auto urgency = classify(t.completed(), t.due_date, today);
+  std::optional<std::int64_t> days;
+  if (t.due_date) days = days_until_due(*t.due_date, today);
   append_fields(out, t);
   auto& fields = static_cast<Json::object_t::Container&>(out);
-  auto urgency = classify(t.completed(), t.due_date, today);
   fields.emplace_back("class", urgency ? Json(to_string(*urgency)) : Json(nullptr));
-  fields.emplace_back("daysUntilDue",
-                      t.due_date ? Json(days_until_due(*t.due_date, today)) : Json(nullptr));
+  fields.emplace_back("daysUntilDue", days ? Json(*days) : Json(nullptr));
   return Json(std::move(out));
 }
 

@@ -27,12 +27,13 @@ struct Task {
   bool completed() const { return completed_at.has_value(); }
 };
 
-// The task object: the eight stored fields.
-Json to_json(const Task& task);
+// The task object: the eight stored fields. Takes the task by value: pass an rvalue to move its
+// texts into the object.
+Json to_json(Task task);
 
 // The task view: the task object, then `class` (null when completed) and `daysUntilDue` (null
 // without a due date) as seen from `today`.
-Json to_view_json(const Task& task, Date today);
+Json to_view_json(Task task, Date today);
 
 // Sorts by the one task order, as seen from `today`. Stable.
 void sort_tasks(std::vector<Task>& tasks, Date today);

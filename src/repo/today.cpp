@@ -41,7 +41,7 @@ TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string
   return s;
 }
 
-Json to_json(const TodaySnapshot& s) {
+Json to_json(TodaySnapshot s) {
   Json challenges = Json::array();
   for (const TodayEntry& e : s.challenges.entries) {
     const ChallengeFields& f = e.challenge.fields;
@@ -70,11 +70,11 @@ Json to_json(const TodaySnapshot& s) {
   tasks.reserve(s.open_tasks.size());
   std::int64_t overdue = 0;
   std::int64_t due_today = 0;
-  for (const Task& t : s.open_tasks) {
+  for (Task& t : s.open_tasks) {
     auto urgency = classify(false, t.due_date, s.date);
     if (urgency == UrgencyClass::kOverdue) ++overdue;
     if (urgency == UrgencyClass::kToday) ++due_today;
-    tasks.push_back(to_view_json(t, s.date));
+    tasks.push_back(to_view_json(std::move(t), s.date));
   }
   Json alerts = Json::object();
   alerts["overdueCount"] = overdue;

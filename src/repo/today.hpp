@@ -46,6 +46,7 @@ struct TodaySnapshot {
 // Runs the day's rollover, then reads and computes the snapshot (caller holds the lock).
 TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string_view timestamp);
 
-Json to_json(const TodaySnapshot& snapshot);
+// By value: pass an rvalue to move the tasks' texts into the document.
+Json to_json(TodaySnapshot snapshot);
 
 }  // namespace brivel
