@@ -111,6 +111,12 @@ MarksByChallenge read_marks(SQLite::Database& db) {
   return out;
 }
 
+const PeriodMarks& marks_of(const MarksByChallenge& marks, const std::string& challenge_id) {
+  static const PeriodMarks kNoMarks;
+  auto found = marks.find(challenge_id);
+  return found == marks.end() ? kNoMarks : found->second;
+}
+
 Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark) {
   SQLite::Statement q(db, kInsert +
                               " ON CONFLICT(challenge_id, period_index) DO UPDATE SET "

@@ -51,6 +51,9 @@ std::vector<Checkin> list_all_checkins(SQLite::Database& db);
 using MarksByChallenge = std::unordered_map<std::string, PeriodMarks>;
 MarksByChallenge read_marks(SQLite::Database& db);
 
+// The marks of `challenge_id`; none when it has no check-in.
+const PeriodMarks& marks_of(const MarksByChallenge& marks, const std::string& challenge_id);
+
 // Inserts or, when the period already has a mark, replaces its bounds, status and marking time
 // while keeping its id. Returns the stored row.
 Checkin upsert_checkin(SQLite::Database& db, const NewCheckin& mark);

@@ -25,7 +25,6 @@ RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_vie
 RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp) {
   std::vector<Challenge> challenges = list_challenges(db, ChallengeFilter::Active);
   const MarksByChallenge marks = read_marks(db);
-  static const PeriodMarks kNoMarks;
   const std::string today_text = format_date(today);
 
   RolloverResult result;
@@ -42,8 +41,7 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
     } else {
       settle = calendar.period_count().value_or(0);
     }
-    auto found = marks.find(c.id);
-    const PeriodMarks& own = found == marks.end() ? kNoMarks : found->second;
+    const PeriodMarks& own = marks_of(marks, c.id);
     for (std::int64_t i = 0; i < settle; ++i) {
       if (own.status(i) != PeriodStatus::kPending) continue;
       auto period = calendar.effective_period(i);

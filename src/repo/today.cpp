@@ -8,15 +8,13 @@ namespace brivel {
 
 ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
                                    const MarksByChallenge& marks, Date today) {
-  static const PeriodMarks kNoMarks;
   std::vector<PeriodCalendar> calendars;
   calendars.reserve(active.size());
   std::vector<ChallengeHistory> histories;
   histories.reserve(active.size());
   ChallengeDay day;
   for (const Challenge& c : active) {
-    auto it = marks.find(c.id);
-    const PeriodMarks& own = it == marks.end() ? kNoMarks : it->second;
+    const PeriodMarks& own = marks_of(marks, c.id);
     const PeriodCalendar& calendar = calendars.emplace_back(calendar_of(c));
     histories.push_back({&calendar, &own});
     if (auto period = calendar.current_period(today)) {

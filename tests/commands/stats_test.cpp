@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "logic/percent.hpp"
-#include "support/fake_app.hpp"
+#include "support/challenge_test.hpp"
 
 namespace brivel {
 namespace {
-
-using testing::CommandFixture;
 
 TEST(PercentTest, SinglePrecisionShortestWithAFraction) {
   struct Case {
@@ -20,23 +18,11 @@ TEST(PercentTest, SinglePrecisionShortestWithAFraction) {
   }
 }
 
-class StatsTest : public ::testing::Test {
+class StatsTest : public testing::ChallengeTest {
  protected:
-  void challenge(const std::string& id, const std::string& periodicity, const std::string& start,
-                 Json lifetime = {{"totalPeriods", 1000}}) {
-    Json in = {{"id", id},          {"name", id},         {"periodicity", periodicity},
-               {"intervalDays", 1}, {"startDate", start}, {"missedPolicy", "keep_pending"}};
-    in.update(lifetime);
-    f.ok("create_challenge", {{"input", in}});
-  }
-  void mark(const std::string& id, std::int64_t index, const std::string& status = "done") {
-    f.ok("set_period_status",
-         {{"input", {{"challengeId", id}, {"periodIndex", index}, {"status", status}}}});
-  }
   Json range(const std::string& from, const std::string& to) {
     return {{"from", from}, {"to", to}};
   }
-  CommandFixture f;
 };
 
 TEST_F(StatsTest, ChallengeStatisticsCountPeriodsInTheClippedRange) {

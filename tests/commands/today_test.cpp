@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/fake_app.hpp"
+#include "support/challenge_test.hpp"
 
 namespace brivel {
 namespace {
@@ -8,24 +8,11 @@ namespace {
 using testing::CommandFixture;
 
 // Today is Thursday 2026-11-12 in these tests.
-class TodayTest : public ::testing::Test {
+class TodayTest : public testing::ChallengeTest {
  protected:
   TodayTest() { f.clock.set(Date::ymd(2026, 11, 12)); }
 
-  void challenge(const std::string& id, const std::string& periodicity, const std::string& start,
-                 Json lifetime = {{"totalPeriods", 1000}}) {
-    Json in = {{"id", id},          {"name", id},         {"periodicity", periodicity},
-               {"intervalDays", 1}, {"startDate", start}, {"missedPolicy", "keep_pending"}};
-    in.update(lifetime);
-    f.ok("create_challenge", {{"input", in}});
-  }
-  // Marks period `index` as it would have been marked on its own day.
-  void mark(const std::string& id, std::int64_t index, const std::string& status = "done") {
-    f.ok("set_period_status",
-         {{"input", {{"challengeId", id}, {"periodIndex", index}, {"status", status}}}});
-  }
   Json snapshot() { return f.ok("today_snapshot"); }
-  CommandFixture f;
 };
 
 TEST_F(TodayTest, EmptyDatabase) {

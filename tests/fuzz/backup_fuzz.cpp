@@ -12,45 +12,14 @@
 
 #include "logic/backup_format.hpp"
 #include "logic/backup_rules.hpp"
+#include "support/pretty_json.hpp"
 
 namespace {
 
 using brivel::Json;
 
-class StringSink final : public brivel::ByteSink {
- public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
-
-void write_json(brivel::PrettyJsonWriter& w, const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::object:
-      w.begin_object();
-      for (const auto& [k, v] : j.items()) {
-        w.key(k);
-        write_json(w, v);
-      }
-      w.end_object();
-      break;
-    case Json::value_t::array:
-      w.begin_array();
-      for (const Json& v : j) write_json(w, v);
-      w.end_array();
-      break;
-    case Json::value_t::string:
-      w.string(j.get<std::string>());
-      break;
-    case Json::value_t::boolean:
-      w.boolean(j.get<bool>());
-      break;
-    case Json::value_t::null:
-      w.null();
-      break;
-    default:
-      w.integer(j.get<std::int64_t>());
-  }
-}
+using brivel::testing::StringSink;
+using brivel::testing::write_json;
 
 template <class T>
 Json opt(const std::optional<T>& v) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "support/backup_sample.hpp"
+#include "support/pretty_json.hpp"
 
 namespace brivel {
 namespace {
@@ -200,45 +201,8 @@ TEST(BackupFormatTest, LongTextsAreShortenedInTheCause) {
   EXPECT_NE(cause.find(std::string(60, 'x') + "…`"), std::string::npos) << cause;
 }
 
-// Drives the writer through the values of `j`, as the export writes its records.
-void write_json(PrettyJsonWriter& w, const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::object:
-      w.begin_object();
-      for (const auto& [k, v] : j.items()) {
-        w.key(k);
-        write_json(w, v);
-      }
-      w.end_object();
-      break;
-    case Json::value_t::array:
-      w.begin_array();
-      for (const Json& v : j) write_json(w, v);
-      w.end_array();
-      break;
-    case Json::value_t::string:
-      w.string(j.get<std::string>());
-      break;
-    case Json::value_t::boolean:
-      w.boolean(j.get<bool>());
-      break;
-    case Json::value_t::null:
-      w.null();
-      break;
-    default:
-      w.integer(j.get<std::int64_t>());
-  }
-}
-
-class StringSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override {
-    text.append(bytes);
-    ++writes;
-  }
-  std::string text;
-  int writes = 0;
-};
+using testing::StringSink;
+using testing::write_json;
 
 TEST(PrettyJsonWriterTest, WritesTheLayoutOfTwoSpaceIndentation) {
   Json j = sample_backup();

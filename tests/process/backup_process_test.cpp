@@ -10,24 +10,19 @@
 
 #include "logic/date.hpp"
 #include "platform/clock.hpp"
+#include "support/brivel_command.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brivel {
 namespace {
 
+using testing::brivel;
 using testing::Child;
+using testing::kPlainLog;
 using testing::run_process;
 using testing::TempDir;
 namespace fs = std::filesystem;
-
-const std::map<std::string, std::string> kPlainLog = {{"NO_COLOR", "1"}};
-
-std::vector<std::string> brivel(const fs::path& data, std::vector<std::string> rest) {
-  std::vector<std::string> args{BRIVEL_BINARY, "--data-dir", data.string()};
-  args.insert(args.end(), rest.begin(), rest.end());
-  return args;
-}
 
 // Every row of the data tables, the settings and the autoincrement counter, read straight from
 // the file.

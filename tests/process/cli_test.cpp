@@ -9,24 +9,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/brivel_command.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brivel {
 namespace {
 
+using testing::brivel;
 using testing::Child;
+using testing::kPlainLog;
 using testing::run_process;
 using testing::TempDir;
 namespace fs = std::filesystem;
-
-const std::map<std::string, std::string> kPlainLog = {{"NO_COLOR", "1"}};
-
-std::vector<std::string> brivel(const fs::path& data, std::vector<std::string> rest) {
-  std::vector<std::string> args{BRIVEL_BINARY, "--data-dir", data.string()};
-  args.insert(args.end(), rest.begin(), rest.end());
-  return args;
-}
 
 // The messages of the log lines in `text`, in order.
 std::vector<std::string> messages(const std::string& text) {

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/brivel_command.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brivel {
 namespace {
 
+using testing::brivel;
 using testing::Child;
 using testing::run_process;
 using testing::TempDir;
@@ -84,12 +86,6 @@ std::string missing_tools() {
     missing += " python3-dbusmock";
   }
   return missing;
-}
-
-std::vector<std::string> brivel(const fs::path& data, std::vector<std::string> rest) {
-  std::vector<std::string> args{BRIVEL_BINARY, "--data-dir", data.string()};
-  args.insert(args.end(), rest.begin(), rest.end());
-  return args;
 }
 
 std::vector<std::string> lines_with(const std::string& text, const std::string& needle) {
