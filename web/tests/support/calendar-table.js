@@ -14,7 +14,8 @@
 //
 // The definitions come from a seeded generator, so the table only changes when the backend's
 // answers do. A period list is kept as its length, its first and last period and a digest of all
-// bounds (see `periodsDigest`); the marks and streaks are kept as they are.
+// bounds (see `periodsDigest`), one case a line (see `caseLine`); the marks and streaks are kept
+// as they are.
 
 import { spawn } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
@@ -159,19 +160,35 @@ class Batch {
   }
 }
 
-/** @param {Row[]} rows */
-function summary(rows) {
-  /** @param {Row | undefined} row */
-  const bounds = (row) => (row === undefined ? null : [row.periodStart, row.periodEnd]);
-  return {
-    count: rows.length,
-    first: bounds(rows[0]),
-    last: bounds(rows.at(-1)),
-    digest: periodsDigest(rows),
-  };
+/** @param {Row | undefined} row */
+const bounds = (row) => (row === undefined ? '-' : `${row.periodStart}/${row.periodEnd}`);
+
+/**
+ * One case as one line of text:
+ * "today periodicity interval start end total | count first last digest | marks | current best",
+ * with "-" for none, periods as "start/end" and marks as "3d 4m" (index, done or missed).
+ * @param {string} today @param {Definition} def @param {Row[]} rows
+ * @param {number} current @param {number} best
+ */
+function caseLine(today, def, rows, current, best) {
+  const marks = rows
+    .filter((row) => row.status !== 'pending')
+    .map((row) => `${row.periodIndex}${row.status === 'done' ? 'd' : 'm'}`);
+  return [
+    [
+      today,
+      def.periodicity,
+      def.intervalDays,
+      def.startDate,
+      def.endDate ?? '-',
+      def.totalPeriods ?? '-',
+    ].join(' '),
+    [rows.length, bounds(rows[0]), bounds(rows.at(-1)), periodsDigest(rows)].join(' '),
+    marks.length === 0 ? '-' : marks.join(' '),
+    `${current} ${best}`,
+  ].join(' | ');
 }
 
-/** Marks a handful of listed periods: mostly the latest ones, so that streaks have something to count. */
 /** @param {Row[]} rows @returns {Map<number, string>} */
 function chooseMarks(rows) {
   const marks = new Map();
@@ -189,11 +206,11 @@ function chooseMarks(rows) {
 }
 
 async function main() {
-  /** @type {object[]} */
+  /** @type {string[]} */
   const cases = [];
   /** @type {Definition[]} */
   const defined = [];
-  for (const [today, why] of todays) {
+  for (const [today] of todays) {
     const dataDir = mkdtempSync(join(tmpdir(), 'brivel-calendar-'));
     const batch = new Batch(today, dataDir);
     try {
@@ -222,17 +239,7 @@ async function main() {
           challengeId: id,
           range: { from, to: today },
         });
-        cases.push({
-          why,
-          today,
-          def,
-          ...summary(marked),
-          marks: marked
-            .filter((row) => row.status !== 'pending')
-            .map((row) => [row.periodIndex, row.status]),
-          currentStreak: stats.currentStreak,
-          maxStreak: stats.maxStreak,
-        });
+        cases.push(caseLine(today, def, marked, stats.currentStreak, stats.maxStreak));
         defined.push(def);
       }
     } finally {
@@ -252,27 +259,21 @@ async function main() {
       });
       /** @type {Row[]} */
       const rows = await batch.call('list_challenge_periods', { id });
-      cases.push({
-        why: 'whole lifetime',
-        today: endOfEverything,
-        def,
-        ...summary(rows),
-        marks: [],
-        currentStreak: 0,
-        maxStreak: 0,
-      });
+      cases.push(caseLine(endOfEverything, def, rows, 0, 0));
     }
   } finally {
     await batch.close();
     rmSync(dataDir, { recursive: true, force: true });
   }
 
+  const days = todays.map(([day, why]) => `${day} (${why})`).join(', ');
   const table = {
-    about:
-      'Answers of the built program (call --batch under faketime, TZ Europe/Madrid); regenerate with tests/support/calendar-table.js.',
+    about: `Answers of the built program (call --batch under faketime, TZ Europe/Madrid) on ${days}, then on ${endOfEverything} for whole lifetimes; regenerate with tests/support/calendar-table.js.`,
+    columns:
+      'today periodicity interval start end total | count first last digest | marks | currentStreak maxStreak',
     cases,
   };
-  writeFileSync(output, `${JSON.stringify(table, null, 1)}\n`);
+  writeFileSync(output, `${JSON.stringify(table, null, 2)}\n`);
   console.log(`${cases.length} cases written to ${output}`);
 }
 
