@@ -55,7 +55,8 @@ const view = () => driver.findElement(By.css('section[aria-label="Hoy"]'));
 const text = async (css) => (await driver.findElement(By.css(css))).getText();
 const texts = async (css) =>
   Promise.all((await driver.findElements(By.css(css))).map((el) => el.getText()));
-const tick = (name) => driver.findElement(By.xpath(`//input[@type='checkbox'][contains(@aria-label, '«${name}»')]`));
+const tick = (name) =>
+  driver.findElement(By.xpath(`//input[@type='checkbox'][contains(@aria-label, '«${name}»')]`));
 
 /** The state of the page that a tick changes, read in one go. */
 function dayState() {
@@ -89,7 +90,10 @@ async function auditBothThemes(name) {
 }
 
 test('an empty day: no challenges, no tasks, no alerts', async () => {
-  await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Sin retos para hoy']")), 10000);
+  await driver.wait(
+    until.elementLocated(By.xpath("//h2[normalize-space(.)='Sin retos para hoy']")),
+    10000,
+  );
   const subtitle = await text('section[aria-label="Hoy"] .subtitle');
   assert.match(subtitle, /^[A-ZÁÉÍÓÚ][a-záéíóú]+, \d{1,2} de [a-z]+ de \d{4}$/);
   const state = await dayState();
@@ -138,9 +142,13 @@ test('a day with challenges and tasks', async () => {
     totalPeriods: 10,
   });
   for (const index of [7, 8, 9]) {
-    await call('set_period_status', { input: { challengeId: leer, periodIndex: index, status: 'done' } });
+    await call('set_period_status', {
+      input: { challengeId: leer, periodIndex: index, status: 'done' },
+    });
   }
-  await call('set_period_status', { input: { challengeId: meditar, periodIndex: 0, status: 'missed' } });
+  await call('set_period_status', {
+    input: { challengeId: meditar, periodIndex: 0, status: 'missed' },
+  });
   const task = (n, title, due, extra = {}) =>
     call('create_task', {
       input: {
@@ -161,7 +169,10 @@ test('a day with challenges and tasks', async () => {
 
   // The backend's "data-changed" events bring the new snapshot without a reload of the page.
   await driver.wait(async () => (await dayState()).rows.length === 3, 10000);
-  await driver.wait(async () => (await texts('section[aria-label="Hoy"] .task .title')).length === 4, 10000);
+  await driver.wait(
+    async () => (await texts('section[aria-label="Hoy"] .task .title')).length === 4,
+    10000,
+  );
   const state = await dayState();
   assert.equal(state.value, '0 / 3');
   assert.equal(state.badge, 'En curso');
@@ -206,12 +217,19 @@ test('a day with challenges and tasks', async () => {
       leftBorder: getComputedStyle(t).borderLeftWidth,
     }));`);
   assert.deepEqual(tasks, [
-    { title: 'Pagar el alquiler', badges: ['Vencida', 'hace 2 días'], closest: true, leftBorder: '3px' },
+    {
+      title: 'Pagar el alquiler',
+      badges: ['Vencida', 'hace 2 días'],
+      closest: true,
+      leftBorder: '3px',
+    },
     { title: 'Llamar al médico', badges: ['Hoy', 'vence hoy'], closest: false, leftBorder: '1px' },
     { title: 'Comprar regalo', badges: ['en 3 días'], closest: false, leftBorder: '1px' },
     { title: 'Ordenar fotos', badges: [], closest: false, leftBorder: '1px' },
   ]);
-  assert.ok(await driver.findElement(By.xpath("//p[normalize-space(.)='Algo para el cumpleaños']")));
+  assert.ok(
+    await driver.findElement(By.xpath("//p[normalize-space(.)='Algo para el cumpleaños']")),
+  );
   await driver.executeScript("document.querySelector('main').scrollTop = 0;");
   await auditBothThemes('data');
   await driver.executeScript("document.querySelector('main').scrollTop = 100000;");
@@ -277,7 +295,10 @@ test('a tick the backend refuses puts the screen back and shows the error', asyn
         });
       });`);
     assert.deepEqual(seen, { checked: true, badge: 'Cumplido', value: '3 / 3' });
-    assert.equal(await waitForToast(driver, 'Error de base de datos. Inténtalo de nuevo.', 20000), 'alert');
+    assert.equal(
+      await waitForToast(driver, 'Error de base de datos. Inténtalo de nuevo.', 20000),
+      'alert',
+    );
   } finally {
     await release();
   }
@@ -303,11 +324,19 @@ test('the keyboard ticks a challenge and opens the other views', async () => {
   await pressKeys(driver, Key.SPACE);
   await waitForToast(driver, 'Reto desmarcado.');
 
-  await (await view()).findElement(By.xpath(".//button[normalize-space(.)='Ver todos']")).sendKeys(Key.ENTER);
+  await (
+    await view()
+  )
+    .findElement(By.xpath(".//button[normalize-space(.)='Ver todos']"))
+    .sendKeys(Key.ENTER);
   await driver.wait(until.titleIs('Retos · Brivel'), 5000);
   await pressKeys(driver, '1');
   await driver.wait(until.titleIs('Hoy · Brivel'), 5000);
-  await (await view()).findElement(By.xpath(".//button[normalize-space(.)='Ver todas']")).sendKeys(Key.ENTER);
+  await (
+    await view()
+  )
+    .findElement(By.xpath(".//button[normalize-space(.)='Ver todas']"))
+    .sendKeys(Key.ENTER);
   await driver.wait(until.titleIs('Tareas · Brivel'), 5000);
   await pressKeys(driver, '1');
   await driver.wait(until.titleIs('Hoy · Brivel'), 5000);
