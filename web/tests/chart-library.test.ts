@@ -2,10 +2,11 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { FakeUPlot } from './support/fake-uplot';
 
-const imports = vi.hoisted(() => ({ count: 0 }));
+const imports = vi.hoisted(() => ({ count: 0, language: '' }));
 
 vi.mock('uplot', () => {
   imports.count += 1;
+  imports.language = navigator.language;
   return { default: FakeUPlot };
 });
 
@@ -16,6 +17,7 @@ function stylesheets(): HTMLLinkElement[] {
 describe('chart library', () => {
   beforeEach(() => {
     vi.resetModules();
+    performance.clearMarks();
     imports.count = 0;
     for (const link of stylesheets()) link.remove();
   });
@@ -32,6 +34,8 @@ describe('chart library', () => {
     expect(stylesheets()).toHaveLength(1);
     expect(stylesheets()[0]?.rel).toBe('stylesheet');
     expect(imports.count).toBe(1);
+    const marks = (name: string) => performance.getEntriesByName(name, 'mark').length;
+    expect([marks('chart-library-requested'), marks('chart-library-ready')]).toEqual([1, 1]);
   });
 
   it('passes a failed stylesheet on, takes it out and tries again next time', async () => {
@@ -58,5 +62,23 @@ describe('chart library', () => {
     expect(await loadChartLibrary()).toBe(FakeUPlot);
     // The stylesheet had arrived: it is not added a second time.
     expect(stylesheets()).toHaveLength(1);
+  });
+
+  it('loads under a valid language when the browser reports none ("C")', async () => {
+    vi.doMock('uplot', () => {
+      imports.language = navigator.language;
+      return { default: FakeUPlot };
+    });
+    const { loadChartLibrary } = await import('../src/views/stats/chart-library');
+    Object.defineProperty(navigator, 'language', { configurable: true, value: 'C' });
+    try {
+      const loaded = loadChartLibrary();
+      stylesheets()[0]?.dispatchEvent(new Event('load'));
+      expect(await loaded).toBe(FakeUPlot);
+      expect(imports.language).toBe('es-ES');
+    } finally {
+      Reflect.deleteProperty(navigator, 'language');
+    }
+    expect(navigator.language).not.toBe('es-ES');
   });
 });
