@@ -46,8 +46,15 @@ async function waitForDriver(url, driverProcess, output) {
 
 // Resolves with { driver, dataDir, output, stop }. `output.text` is everything the driver and
 // the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`.
-export async function startApp() {
+// `prepare(dataDir)`, when given, runs before the program starts (to seed its data).
+export async function startApp({ prepare } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
+  try {
+    await prepare?.(dataDir);
+  } catch (error) {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const output = {
