@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import type { UpdaterEvent } from '../src/lib/backend';
-import { setBackend, type Backend } from '../src/lib/backend';
+import { setBackend, type Backend, type UpdaterEvent } from '../src/lib/backend';
 import type { UpdateCheckResult } from '../src/lib/types';
 import { toasts } from '../src/stores/toasts.svelte';
 import { noUpdateReadyText, restartingText, UpdatesStore } from '../src/stores/updates.svelte';
