@@ -45,8 +45,10 @@ async function waitForDriver(url, driverProcess, output) {
 }
 
 // Resolves with { driver, dataDir, output, stop }. `output.text` is everything the driver and
-// the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`.
-export async function startApp() {
+// the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`. Options:
+// `program`, another program file to start than BRIVEL_BINARY; `env`, variables the program
+// gets besides the test's own.
+export async function startApp({ program = binary, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
@@ -58,7 +60,7 @@ export async function startApp() {
   };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, NO_COLOR: '1' },
+    env: { ...process.env, NO_COLOR: '1', ...env },
   });
   driverProcess.stdout.on('data', (chunk) => (output.text += chunk));
   driverProcess.stderr.on('data', (chunk) => (output.text += chunk));
@@ -71,7 +73,7 @@ export async function startApp() {
       .withCapabilities({
         browserName: 'brivel',
         'webkitgtk:browserOptions': {
-          binary,
+          binary: program,
           args: ['--automation', '--data-dir', dataDir],
         },
       })
