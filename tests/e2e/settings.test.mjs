@@ -15,6 +15,7 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -26,13 +27,36 @@ import * as dialogs from './support/native-dialogs.mjs';
 
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
 
+// A loopback port on which nothing listens.
+function closedPort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
 let app;
 let driver;
 let files;
 
 before(async () => {
   files = mkdtempSync(join(tmpdir(), 'brivel-e2e-backups-'));
-  app = await startApp();
+  // The built-in update address, reached through a proxy on loopback where nothing listens:
+  // unreachable, without any request leaving the machine.
+  const proxy = `http://127.0.0.1:${await closedPort()}`;
+  app = await startApp({
+    env: {
+      https_proxy: proxy,
+      HTTPS_PROXY: proxy,
+      all_proxy: proxy,
+      ALL_PROXY: proxy,
+      no_proxy: '',
+    },
+  });
   driver = app.driver;
   await waitForPage(app);
   await driver.executeScript("window.location.hash = '#/settings';");
@@ -345,7 +369,7 @@ test('"Buscar actualizaciones" with the update address unreachable ends in "No s
     until.elementLocated(
       By.xpath("//main//p[@role='alert'][normalize-space(.)='No se pudo comprobar']"),
     ),
-    45000,
+    20000,
   );
   assert.ok(await failed.isDisplayed());
   const state = await driver.executeScript(`
