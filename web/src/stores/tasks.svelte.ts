@@ -3,18 +3,20 @@
 // refuses them; the backend's "data-changed" event reloads the list afterwards.
 
 import { api } from '../lib/api';
+import { errorText } from '../lib/errors';
 import { countTasks, type TaskCounts } from '../lib/task-groups';
 import { utcTimestamp } from '../lib/timestamp';
 import type { NewTaskDto, Task, TaskFilter, TaskView, UpdateTaskDto } from '../lib/types';
 import { urgencyOfDays } from '../lib/urgency';
 
-import { Resource } from './resource.svelte';
-
-function entryOf(list: TaskView[], id: string): TaskView | undefined {
-  return list.find((task) => task.id === id);
-}
+import { Resource, type Mutation } from './resource.svelte';
+import { toasts } from './toasts.svelte';
 
 export class TasksStore extends Resource<TaskView[]> {
+  // Thousands of tasks: the list is held as it came, not made deeply reactive (that costs more
+  // than drawing the view), and every change replaces the list and the tasks it touches, never
+  // changing them in place.
+  override data = $state.raw<TaskView[] | null>(null);
   /** Which tasks the view shows; it lives as long as the page. */
   filter = $state<TaskFilter>('open');
   readonly counts: TaskCounts = $derived(countTasks(this.data ?? []));
@@ -39,17 +41,57 @@ export class TasksStore extends Resource<TaskView[]> {
     return created;
   }
 
+  /**
+   * As `Resource.mutate`, but without its deep copy: the list is never changed in place, so the
+   * list as it was is itself what a refusal puts back (a deep copy of 20000 tasks took about a
+   * second on each tick). `optimistic` must replace `data`, not change it.
+   */
+  override async mutate<R>({
+    optimistic,
+    remote,
+    successMessage,
+  }: Mutation<TaskView[], R>): Promise<R | null> {
+    const before = this.data;
+    if (before !== null && optimistic !== undefined) {
+      try {
+        optimistic(before);
+      } catch {
+        // The backend stays the authority: a local change that cannot be applied is skipped.
+      }
+    }
+    try {
+      const result = await remote();
+      if (successMessage !== undefined) toasts.success(successMessage);
+      return result;
+    } catch (error: unknown) {
+      this.data = before;
+      this.setErrorPayload(error);
+      toasts.error(errorText(error));
+      return null;
+    }
+  }
+
+  /** Replaces the task `id` with `change` applied to a copy of it. */
+  #replace(list: TaskView[], id: string, change: (task: TaskView) => void): void {
+    this.data = list.map((task) => {
+      if (task.id !== id) return task;
+      const copy = { ...task };
+      change(copy);
+      return copy;
+    });
+  }
+
   /** Sends the changed fields; the entry shows them at once, null clearing a field. */
   update(id: string, patch: UpdateTaskDto): Promise<Task | null> {
     return this.mutate({
       optimistic: (list) => {
-        const entry = entryOf(list, id);
-        if (entry === undefined) return;
-        entry.updatedAt = utcTimestamp();
-        if (patch.title !== undefined) entry.title = patch.title;
-        if (patch.notes !== undefined) entry.notes = patch.notes;
-        if (patch.dueDate !== undefined) entry.dueDate = patch.dueDate;
-        if (patch.priority !== undefined) entry.priority = patch.priority;
+        this.#replace(list, id, (entry) => {
+          entry.updatedAt = utcTimestamp();
+          if (patch.title !== undefined) entry.title = patch.title;
+          if (patch.notes !== undefined) entry.notes = patch.notes;
+          if (patch.dueDate !== undefined) entry.dueDate = patch.dueDate;
+          if (patch.priority !== undefined) entry.priority = patch.priority;
+        });
       },
       remote: () => api.updateTask(id, patch),
       successMessage: 'Tarea actualizada.',
@@ -59,14 +101,14 @@ export class TasksStore extends Resource<TaskView[]> {
   toggleCompleted(id: string, completed: boolean): Promise<Task | null> {
     return this.mutate({
       optimistic: (list) => {
-        const entry = entryOf(list, id);
-        if (entry === undefined) return;
-        const now = utcTimestamp();
-        entry.completedAt = completed ? now : null;
-        entry.updatedAt = now;
-        // A completed task has no class; a reopened one goes back to the group its days give
-        // until the list comes back from the backend.
-        entry.class = completed ? null : urgencyOfDays(entry.daysUntilDue);
+        this.#replace(list, id, (entry) => {
+          const now = utcTimestamp();
+          entry.completedAt = completed ? now : null;
+          entry.updatedAt = now;
+          // A completed task has no class; a reopened one goes back to the group its days give
+          // until the list comes back from the backend.
+          entry.class = completed ? null : urgencyOfDays(entry.daysUntilDue);
+        });
       },
       remote: () => api.setTaskCompleted(id, completed),
       successMessage: completed ? 'Tarea completada.' : 'Tarea reabierta.',
@@ -77,8 +119,7 @@ export class TasksStore extends Resource<TaskView[]> {
   async remove(id: string): Promise<boolean> {
     const deleted = await this.mutate({
       optimistic: (list) => {
-        const index = list.findIndex((task) => task.id === id);
-        if (index >= 0) list.splice(index, 1);
+        this.data = list.filter((task) => task.id !== id);
       },
       remote: async () => {
         await api.deleteTask(id);
