@@ -151,18 +151,25 @@ describe('tasks store: changes', () => {
     ['set_task_completed', (s: typeof p.tasks) => s.toggleCompleted('a', true)],
     ['set_task_completed', (s: typeof p.tasks) => s.toggleCompleted('c', false)],
     ['delete_task', (s: typeof p.tasks) => s.remove('a')],
-  ])('a refused %s leaves the list exactly as it was and shows why', async (command, change) => {
-    const before = plain(p.tasks.data);
-    p.fake.respond(command, () => Promise.reject(refused));
-    const result = await change(p.tasks);
-    expect(result === null || result === false).toBe(true);
-    expect(plain(p.tasks.data)).toEqual(before);
-    expect(p.tasks.error).toBe(refusedText);
-    expect(messages(p.toasts)).toEqual([['error', refusedText]]);
-    await settle();
-    // Nothing is loaded again after a refusal.
-    expect(p.fake.callsOf('list_tasks')).toHaveLength(1);
-  });
+  ])(
+    'a refused %s puts the list back at once, shows why, then loads it',
+    async (command, change) => {
+      const before = plain(p.tasks.data);
+      const reload = deferred<TaskView[]>();
+      p.fake.respond('list_tasks', () => reload.promise);
+      p.fake.respond(command, () => Promise.reject(refused));
+      const result = await change(p.tasks);
+      expect(result === null || result === false).toBe(true);
+      // Back as it was before the reload answers.
+      expect(plain(p.tasks.data)).toEqual(before);
+      expect(p.tasks.error).toBe(refusedText);
+      expect(messages(p.toasts)).toEqual([['error', refusedText]]);
+      expect(p.fake.callsOf('list_tasks')).toHaveLength(2);
+      reload.resolve(startingList().slice(1));
+      await settle();
+      expect(p.tasks.data?.map((task) => task.id)).toEqual(['b', 'c']);
+    },
+  );
 
   it('rolls a refused change back to its own start, keeping a change made meanwhile', async () => {
     const first = deferred<unknown>();
@@ -172,6 +179,8 @@ describe('tasks store: changes', () => {
     const ticking = p.tasks.toggleCompleted('a', true);
     p.fake.respond('delete_task', () => null);
     await p.tasks.remove('b');
+    const reload = deferred<TaskView[]>();
+    p.fake.respond('list_tasks', () => reload.promise);
     first.reject(refused);
     expect(await ticking).toBeNull();
     // The copy taken when the tick began comes back: "a" open again, and "b" with it.

@@ -42,9 +42,10 @@ export class TasksStore extends Resource<TaskView[]> {
   }
 
   /**
-   * As `Resource.mutate`, but without its deep copy: the list is never changed in place, so the
-   * list as it was is itself what a refusal puts back (a deep copy of 20000 tasks took about a
-   * second on each tick). `optimistic` must replace `data`, not change it.
+   * As `Resource.mutate` (a refusal puts the list back at once, then loads it again), but
+   * without its deep copy: the list is never changed in place, so the list as it was is itself
+   * what a refusal puts back (a deep copy of 20000 tasks took about a second on each tick).
+   * `optimistic` must replace `data`, not change it.
    */
   override async mutate<R>({
     optimistic,
@@ -64,7 +65,10 @@ export class TasksStore extends Resource<TaskView[]> {
       if (successMessage !== undefined) toasts.success(successMessage);
       return result;
     } catch (error: unknown) {
-      this.data = before;
+      // Nothing was changed locally while there was no data, so nothing is put back then.
+      if (before !== null) this.data = before;
+      void this.invalidate();
+      // After the reload has started, which clears the error of the previous load.
       this.setErrorPayload(error);
       toasts.error(errorText(error));
       return null;
