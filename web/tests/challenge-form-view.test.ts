@@ -59,8 +59,8 @@ describe('challenge form', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Crear reto' }));
     expect(alerts()).toEqual([
       'El nombre es obligatorio.',
-      'El umbral semanal debe estar entre 1 y 7.',
       'Indica la fecha de fin o cambia a número de periodos.',
+      'El umbral semanal debe estar entre 1 y 7.',
     ]);
     expect(onsubmit).not.toHaveBeenCalled();
   });

@@ -102,7 +102,7 @@ describe('today store: ticking a challenge', () => {
     expect(toastTexts(p.toasts)).toEqual([toast]);
   });
 
-  it('puts everything back and shows the error when the backend refuses', async () => {
+  it('puts everything back at once and shows the error when the backend refuses', async () => {
     const before: unknown = JSON.parse(JSON.stringify(p.today.data));
     p.fake.respond('set_period_status', () => {
       throw {
@@ -117,7 +117,10 @@ describe('today store: ticking a challenge', () => {
       'periodIndex: Los datos no son válidos. (El periodo indicado todavía no ha comenzado.)';
     expect(p.today.error).toBe(text);
     expect(toastTexts(p.toasts)).toEqual([`error: ${text}`]);
-    expect(p.fake.callsOf('today_snapshot')).toEqual([]);
+    // Put back at once, then loaded again in case newer data arrived meanwhile.
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(1);
+    await settle();
+    expect(p.today.data).toEqual(before);
   });
 
   it('does nothing for a challenge that is not in the snapshot, or without a snapshot', async () => {

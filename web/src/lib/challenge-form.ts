@@ -39,13 +39,13 @@ export type ChallengeFormResult =
 
 export type ChallengeFormErrors = Partial<Record<ChallengeFormField, string>>;
 
-/** The fields in the order the form shows them (and the order of the checks). */
+/** The checked fields in the order the form shows them. */
 export const challengeFormFields: readonly ChallengeFormField[] = [
   'name',
+  'interval',
   'startDate',
   'endDate',
   'totalPeriods',
-  'interval',
   'weeklyTarget',
 ];
 
