@@ -39,7 +39,10 @@ constexpr const char* kPageScript = R"js((() => {
   'use strict';
   const port = window.webkit.messageHandlers.brivel;
   const send = (message) =>
-    port.postMessage(message).then((reply) => {
+    port.postMessage(message).then((text) => {
+      // The envelope travels as JSON text: a string crosses between the processes at once,
+      // where a tree of thousands of objects would be built and copied piece by piece.
+      const reply = typeof text === 'string' ? JSON.parse(text) : text;
       if (reply !== null && typeof reply === 'object' && reply.ok === true) return reply.value;
       throw reply !== null && typeof reply === 'object' && 'error' in reply ? reply.error : reply;
     });
@@ -148,10 +151,12 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
+  // The envelope goes as one JSON string, which the page parses (see kPageScript): much cheaper
+  // than a value built from the JSON here, which WebKit then copies object by object.
   void send(const Json& envelope) {
     std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
     // The value must be built in the message's own context for the page to receive it.
-    auto value = adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
+    auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
