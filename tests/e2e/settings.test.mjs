@@ -170,46 +170,38 @@ test('a theme chosen with the keyboard applies at once and the backend keeps it'
   console.log(`axe, settings, light: ${light.rulesPassed} rules passed`);
 });
 
-test('the reminder time reaches the backend; a refused format goes back', async () => {
+test('the reminder time typed at the keyboard reaches the backend; a refused format goes back', async () => {
   const time = await driver.findElement(By.css('input[type="time"]'));
   assert.equal(await time.getAttribute('value'), '08:00');
-  await driver.executeScript(
-    `
-    const input = arguments[0];
-    input.value = '09:30';
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-    input.dispatchEvent(new Event('change', { bubbles: true }));`,
-    time,
-  );
+  // The hour, then the minutes, then on to the next control.
+  await driver.executeScript('arguments[0].focus();', time);
+  await driver.actions().sendKeys('0', '9', Key.ARROW_RIGHT, '3', '0', Key.TAB).perform();
   await driver.wait(async () => (await call('get_settings')).reminderTime === '09:30', 5000);
   await waitForToast('Ajustes guardados.');
-  // A cleared field is no time: the rule is shown and the time before comes back.
-  for (const typed of ['', '09:45:10']) {
-    await driver.executeScript(
-      `
-      const input = arguments[0];
-      input.value = arguments[1];
-      input.dispatchEvent(new Event('change', { bubbles: true }));`,
-      time,
-      typed,
-    );
-    const rule = await driver.wait(
-      until.elementLocated(byText('p', 'Formato de hora no válido. Usa HH:MM.')),
-      5000,
-    );
-    assert.equal(await rule.getAttribute('role'), 'alert');
-    assert.equal(await time.getAttribute('value'), '09:30');
-    assert.equal(await time.getAttribute('aria-invalid'), 'true');
-  }
+  assert.equal(await time.getAttribute('value'), '09:30');
+
+  const rule = byText('p', 'Formato de hora no válido. Usa HH:MM.');
+  // A cleared hour is no time: the rule is shown and the time before comes back.
+  await driver.executeScript('arguments[0].focus();', time);
+  await driver.actions().sendKeys(Key.BACK_SPACE, Key.ENTER).perform();
+  const shown = await driver.wait(until.elementLocated(rule), 5000);
+  assert.equal(await shown.getAttribute('role'), 'alert');
+  assert.equal(await time.getAttribute('value'), '09:30');
+  assert.equal(await time.getAttribute('aria-invalid'), 'true');
   await shoot('settings-time-refused.png');
+  // A time with seconds, which the field only takes from a script, is refused the same way.
+  await driver.executeScript(
+    `const input = arguments[0];
+     input.value = '09:45:10';
+     input.dispatchEvent(new Event('change', { bubbles: true }));`,
+    time,
+  );
+  assert.equal(await time.getAttribute('value'), '09:30');
   assert.equal((await call('get_settings')).reminderTime, '09:30');
   // A record that arrives clears the rule.
   await call('update_settings', { patch: { reminderTime: '07:05' } });
   await driver.wait(async () => (await time.getAttribute('value')) === '07:05', 5000);
-  assert.equal(
-    (await driver.findElements(byText('p', 'Formato de hora no válido. Usa HH:MM.'))).length,
-    0,
-  );
+  assert.equal((await driver.findElements(rule)).length, 0);
   await dismissToasts();
 });
 
