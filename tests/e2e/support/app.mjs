@@ -46,10 +46,17 @@ async function waitForDriver(url, driverProcess, output) {
 
 // Resolves with { driver, dataDir, output, stop }. `output.text` is everything the driver and
 // the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`. Options:
-// `program`, another program file to start than BRIVEL_BINARY; `env`, variables the program
-// gets besides the test's own.
-export async function startApp({ program = binary, env = {} } = {}) {
+// `prepare(dataDir)`, run before the program starts (to seed its data); `program`, another
+// program file to start than BRIVEL_BINARY; `env`, variables the program gets besides the test's
+// own.
+export async function startApp({ prepare, program = binary, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
+  try {
+    await prepare?.(dataDir);
+  } catch (error) {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const output = {
