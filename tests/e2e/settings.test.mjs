@@ -116,6 +116,9 @@ test('the view shows its five groups and the program it runs', async () => {
     'Última comprobación': 'Nunca',
     Estado: 'Sin comprobar',
   });
+  // The page's language is Spanish whatever the session's locale, so date fields read
+  // day/month/year like every other date of the interface.
+  assert.deepEqual(await driver.executeScript('return [...navigator.languages];'), ['es-ES']);
   await shoot('settings-light.png');
 });
 
