@@ -5,15 +5,7 @@
 // the view in both themes, also with the import confirmation open; screenshots are saved.
 
 import assert from 'node:assert/strict';
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
@@ -21,11 +13,9 @@ import { after, before, test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { audit } from './support/axe.mjs';
-import { invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { invoke, startApp, waitForPage } from './support/app.mjs';
 import * as dialogs from './support/native-dialogs.mjs';
-
-const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
+import * as ui from './support/ui.mjs';
 
 // A loopback port on which nothing listens.
 function closedPort() {
@@ -69,11 +59,6 @@ after(async () => {
   if (files) rmSync(files, { recursive: true, force: true });
 });
 
-async function shoot(name) {
-  mkdirSync(screenshots, { recursive: true });
-  writeFileSync(join(screenshots, name), Buffer.from(await takeScreenshot(driver), 'base64'));
-}
-
 async function call(name, args = {}) {
   const result = await invoke(driver, name, args);
   assert.equal(result.ok, true, JSON.stringify(result));
@@ -83,26 +68,19 @@ async function call(name, args = {}) {
 const byText = (tag, text) => By.xpath(`//${tag}[normalize-space(.)='${text}']`);
 const button = (text) => driver.findElement(byText('button', text));
 
-// The messages of the toasts shown now.
-async function toastTexts() {
-  return driver.executeScript(`
-    return [...document.querySelectorAll('[aria-label="Notificaciones"] li, [aria-label="Notificaciones"] [role]')]
-      .map((node) => node.textContent.replace('Cerrar notificación', '').trim())
-      .filter((text, index, all) => text !== '' && all.indexOf(text) === index);`);
-}
-
-async function waitForToast(text) {
-  await driver.wait(
-    async () => (await toastTexts()).some((shown) => shown.includes(text)),
-    15000,
-    `no toast "${text}"`,
-  );
-}
+const toasts = By.css('section[aria-label="Notificaciones"] [data-toast-id]');
+const shoot = (name) => ui.shoot(driver, name);
+const waitForToast = (message) => ui.waitForToast(driver, message);
 
 async function dismissToasts() {
-  await driver.executeScript(`
-    document.querySelectorAll('button[aria-label="Cerrar notificación"]').forEach((b) => b.click());`);
-  await driver.wait(async () => (await toastTexts()).length === 0, 5000);
+  await ui.dismissToasts(driver);
+  await driver.wait(async () => (await driver.findElements(toasts)).length === 0, 5000);
+}
+
+// axe-core on the whole window: nothing at all may be found.
+async function expectAccessible(what) {
+  const violations = await ui.axeViolations(driver);
+  assert.deepEqual(violations, [], `${what}: ${JSON.stringify(violations, null, 2)}`);
 }
 
 async function themeAttribute() {
@@ -138,6 +116,9 @@ test('the view shows its five groups and the program it runs', async () => {
     'Última comprobación': 'Nunca',
     Estado: 'Sin comprobar',
   });
+  // The page's language is Spanish whatever the session's locale, so date fields read
+  // day/month/year like every other date of the interface.
+  assert.deepEqual(await driver.executeScript('return [...navigator.languages];'), ['es-ES']);
   await shoot('settings-light.png');
 });
 
@@ -157,59 +138,72 @@ test('a theme chosen with the keyboard applies at once and the backend keeps it'
   assert.equal(await driver.executeScript("return localStorage.getItem('brivel-theme');"), 'dark');
   await dismissToasts();
   await shoot('settings-dark.png');
-  const result = await audit(driver);
-  assert.equal(result.contrastChecked, true);
-  assert.deepEqual(result.violations, [], JSON.stringify(result.violations, null, 2));
-  console.log(`axe, settings, dark: ${result.rulesPassed} rules passed`);
+  await expectAccessible('settings, dark');
   // Back to light for the tests that follow.
   await (await radio('Claro')).click();
   await driver.wait(async () => (await call('get_settings')).theme === 'light', 5000);
   await dismissToasts();
-  const light = await audit(driver);
-  assert.deepEqual(light.violations, [], JSON.stringify(light.violations, null, 2));
-  console.log(`axe, settings, light: ${light.rulesPassed} rules passed`);
+  await expectAccessible('settings, light');
 });
 
-test('the reminder time reaches the backend; a refused format goes back', async () => {
+test('a theme the backend refuses shows at once, then the one before comes back', async () => {
+  assert.equal(await themeAttribute(), 'light');
+  // Commands run on the window's main thread, which waits for the locked database: the themes
+  // the page goes through are recorded as they happen.
+  await driver.executeScript(`
+    window.e2eThemes = [];
+    new MutationObserver(() => {
+      window.e2eThemes.push(document.documentElement.getAttribute('data-theme'));
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });`);
+  const unlock = await ui.lockDatabase(app.dataDir);
+  try {
+    await (await radio('Oscuro')).click();
+    const role = await waitForToast('database is locked');
+    assert.equal(role, 'alert');
+    await driver.wait(async () => (await themeAttribute()) === 'light', 5000);
+  } finally {
+    await unlock();
+  }
+  const themes = await driver.executeScript('return window.e2eThemes;');
+  assert.deepEqual(themes.slice(0, 2), ['dark', 'light']);
+  assert.equal(await (await radio('Claro')).isSelected(), true);
+  assert.equal(await (await radio('Sistema')).isEnabled(), true);
+  assert.equal((await call('get_settings')).theme, 'light');
+  await dismissToasts();
+});
+
+test('the reminder time typed at the keyboard reaches the backend; a refused format goes back', async () => {
   const time = await driver.findElement(By.css('input[type="time"]'));
   assert.equal(await time.getAttribute('value'), '08:00');
-  await driver.executeScript(
-    `
-    const input = arguments[0];
-    input.value = '09:30';
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-    input.dispatchEvent(new Event('change', { bubbles: true }));`,
-    time,
-  );
+  // The hour, then the minutes, then on to the next control.
+  await driver.executeScript('arguments[0].focus();', time);
+  await driver.actions().sendKeys('0', '9', Key.ARROW_RIGHT, '3', '0', Key.TAB).perform();
   await driver.wait(async () => (await call('get_settings')).reminderTime === '09:30', 5000);
   await waitForToast('Ajustes guardados.');
-  // A cleared field is no time: the rule is shown and the time before comes back.
-  for (const typed of ['', '09:45:10']) {
-    await driver.executeScript(
-      `
-      const input = arguments[0];
-      input.value = arguments[1];
-      input.dispatchEvent(new Event('change', { bubbles: true }));`,
-      time,
-      typed,
-    );
-    const rule = await driver.wait(
-      until.elementLocated(byText('p', 'Formato de hora no válido. Usa HH:MM.')),
-      5000,
-    );
-    assert.equal(await rule.getAttribute('role'), 'alert');
-    assert.equal(await time.getAttribute('value'), '09:30');
-    assert.equal(await time.getAttribute('aria-invalid'), 'true');
-  }
+  assert.equal(await time.getAttribute('value'), '09:30');
+
+  const rule = byText('p', 'Formato de hora no válido. Usa HH:MM.');
+  // A cleared hour is no time: the rule is shown and the time before comes back.
+  await driver.executeScript('arguments[0].focus();', time);
+  await driver.actions().sendKeys(Key.BACK_SPACE, Key.ENTER).perform();
+  const shown = await driver.wait(until.elementLocated(rule), 5000);
+  assert.equal(await shown.getAttribute('role'), 'alert');
+  assert.equal(await time.getAttribute('value'), '09:30');
+  assert.equal(await time.getAttribute('aria-invalid'), 'true');
   await shoot('settings-time-refused.png');
+  // A time with seconds, which the field only takes from a script, is refused the same way.
+  await driver.executeScript(
+    `const input = arguments[0];
+     input.value = '09:45:10';
+     input.dispatchEvent(new Event('change', { bubbles: true }));`,
+    time,
+  );
+  assert.equal(await time.getAttribute('value'), '09:30');
   assert.equal((await call('get_settings')).reminderTime, '09:30');
   // A record that arrives clears the rule.
   await call('update_settings', { patch: { reminderTime: '07:05' } });
   await driver.wait(async () => (await time.getAttribute('value')) === '07:05', 5000);
-  assert.equal(
-    (await driver.findElements(byText('p', 'Formato de hora no válido. Usa HH:MM.'))).length,
-    0,
-  );
+  assert.equal((await driver.findElements(rule)).length, 0);
   await dismissToasts();
 });
 
@@ -265,12 +259,10 @@ test('a backup exported through the save dialog comes back through the open dial
     /Esta acción reemplazará todos los retos, marcas, tareas y preferencias actuales\. ¿Quieres continuar\?/,
   );
   await shoot('settings-import-confirmation-light.png');
-  const light = await audit(driver);
-  assert.deepEqual(light.violations, [], JSON.stringify(light.violations, null, 2));
+  await expectAccessible('import confirmation, light');
   await driver.executeScript("document.documentElement.setAttribute('data-theme', 'dark');");
   await shoot('settings-import-confirmation-dark.png');
-  const dark = await audit(driver);
-  assert.deepEqual(dark.violations, [], JSON.stringify(dark.violations, null, 2));
+  await expectAccessible('import confirmation, dark');
   await driver.executeScript("document.documentElement.setAttribute('data-theme', 'light');");
 
   // Keyboard only: the focus starts in the dialog; Tab reaches "Reemplazar datos".
@@ -332,7 +324,7 @@ test('cancelled dialogs change nothing', async () => {
   );
 
   await driver.sleep(500);
-  assert.deepEqual(await toastTexts(), []);
+  assert.equal((await driver.findElements(toasts)).length, 0);
   assert.deepEqual(await call('list_tasks', { filter: 'all' }), before);
   assert.deepEqual(readdirSync(join(app.dataDir, 'backups')), backupsBefore);
   assert.deepEqual(readdirSync(files), filesBefore);
@@ -345,14 +337,10 @@ test('a file that is no backup is refused with the reason', async () => {
   await dialogs.open(notes);
   await driver.wait(until.elementLocated(byText('button', 'Reemplazar datos')), 10000);
   await button('Reemplazar datos').click();
-  await waitForToast('Los datos no son válidos.');
-  const texts = await toastTexts();
-  assert.ok(
-    texts.some((t) =>
-      t.includes('El archivo de copia no contiene JSON válido o no tiene la estructura esperada.'),
-    ),
-    texts.join(' | '),
+  const role = await waitForToast(
+    'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
   );
+  assert.equal(role, 'alert');
   await shoot('settings-import-refused.png');
   assert.deepEqual(
     (await call('list_tasks', { filter: 'all' })).map((t) => t.title),

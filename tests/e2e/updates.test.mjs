@@ -27,10 +27,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { startApp, takeScreenshot, waitForPage } from './support/app.mjs';
-import { audit } from './support/axe.mjs';
+import { startApp, waitForPage } from './support/app.mjs';
+import * as ui from './support/ui.mjs';
 
-const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
 const built =
   process.env.BRIVEL_UPDATE_E2E_BINARY ??
   join(dirname(process.env.BRIVEL_BINARY ?? 'build/brivel'), 'brivel-update-e2e');
@@ -192,11 +191,6 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-async function shoot(name) {
-  mkdirSync(screenshots, { recursive: true });
-  writeFileSync(join(screenshots, name), Buffer.from(await takeScreenshot(driver), 'base64'));
-}
-
 async function setTheme(theme) {
   await driver.executeScript(
     "document.documentElement.setAttribute('data-theme', arguments[0]);",
@@ -208,15 +202,9 @@ async function setTheme(theme) {
 async function lookInBothThemes(name) {
   for (const theme of ['light', 'dark']) {
     await setTheme(theme);
-    await shoot(`${name}-${theme}.png`);
-    const result = await audit(driver);
-    assert.equal(result.contrastChecked, true);
-    assert.deepEqual(
-      result.violations,
-      [],
-      `${name}, ${theme}: ${JSON.stringify(result.violations, null, 2)}`,
-    );
-    console.log(`axe, ${name}, ${theme}: ${result.rulesPassed} rules passed`);
+    await ui.shoot(driver, `${name}-${theme}.png`);
+    const violations = await ui.axeViolations(driver);
+    assert.deepEqual(violations, [], `${name}, ${theme}: ${JSON.stringify(violations, null, 2)}`);
   }
   await setTheme('light');
 }

@@ -185,6 +185,28 @@ describe('settings view: reminder time', () => {
     expect(shown()).toEqual([['success', 'Ajustes guardados.']]);
   });
 
+  it('takes a time typed without a change event when the field is left or Enter is pressed', async () => {
+    const { fake } = await showSettings(backendWith({ reminderTime: '07:15' }));
+    const input = timeInput();
+    input.value = '06:40';
+    await fireEvent.input(input);
+    await settle();
+    expect(fake.callsOf('update_settings')).toEqual([]);
+    await fireEvent.blur(input);
+    await settle();
+    input.value = '06:45';
+    await fireEvent.input(input);
+    await fireEvent.keyDown(input, { key: 'Enter' });
+    await settle();
+    // Leaving the field again without a new time sends nothing more.
+    await fireEvent.blur(input);
+    await settle();
+    expect(fake.callsOf('update_settings').map((call) => call.args)).toEqual([
+      { patch: { reminderTime: '06:40' } },
+      { patch: { reminderTime: '06:45' } },
+    ]);
+  });
+
   it.each([[''], ['21:45:30']])(
     'refuses %j: shows the rule, goes back to the previous time, sends nothing',
     async (typed) => {
