@@ -5,7 +5,7 @@
 // are saved for a person to look at.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
@@ -66,7 +66,11 @@ const button = (text, scope = '//main') =>
 const rowOf = (title) =>
   driver.findElement(By.xpath(`//main//li[@data-key][.//*[${xpathText(title)}]]`));
 const rowControl = async (title, part) =>
-  (await rowOf(title)).findElement(By.css(`[data-part="${part}"] input, [data-part="${part}"] button, button[data-part="${part}"]`));
+  (await rowOf(title)).findElement(
+    By.css(
+      `[data-part="${part}"] input, [data-part="${part}"] button, button[data-part="${part}"]`,
+    ),
+  );
 
 async function waitFor(check, message, timeout = 8000) {
   await driver.wait(async () => Boolean(await check()), timeout, message);
@@ -134,7 +138,9 @@ async function setTheme(theme) {
       'return document.documentElement.getAttribute("data-theme");',
     );
     if (current === theme) return;
-    await driver.executeScript('document.querySelector(\'button[aria-label="Cambiar tema"]\').click();');
+    await driver.executeScript(
+      'document.querySelector(\'button[aria-label="Cambiar tema"]\').click();',
+    );
   }
   throw new Error(`theme ${theme} not reached`);
 }
@@ -155,7 +161,8 @@ async function audit(label) {
   assert.equal(result.contrast, true, `${label}: axe did not check colour contrast`);
   const grave = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
   assert.deepEqual(grave, [], `${label}: ${JSON.stringify(grave, null, 2)}`);
-  if (result.violations.length > 0) console.log(`axe, ${label}, minor:`, JSON.stringify(result.violations));
+  if (result.violations.length > 0)
+    console.log(`axe, ${label}, minor:`, JSON.stringify(result.violations));
 }
 
 // --- the view -----------------------------------------------------------------------------
@@ -193,19 +200,41 @@ async function seed(title, fields = {}) {
   serial += 1;
   const id = `e2e-${String(serial).padStart(4, '0')}`;
   await call('create_task', {
-    input: { id, title, notes: null, dueDate: null, priority: 'medium', ...fields },
+    input: {
+      id,
+      title,
+      notes: null,
+      dueDate: null,
+      priority: 'medium',
+      ...fields,
+    },
   });
   return id;
 }
 
 test('the groups show each urgency with its label, count, badges and order', async () => {
   await openToday();
-  await seed('Renovar el pasaporte', { dueDate: dayFromToday(-3), priority: 'high' });
-  await seed('Pagar la luz', { dueDate: dayFromToday(-1), notes: 'Recibo de noviembre' });
-  await seed('Llamar al dentista', { dueDate: dayFromToday(0), priority: 'high' });
-  await seed('Enviar el informe', { dueDate: dayFromToday(2), priority: 'low' });
+  await seed('Renovar el pasaporte', {
+    dueDate: dayFromToday(-3),
+    priority: 'high',
+  });
+  await seed('Pagar la luz', {
+    dueDate: dayFromToday(-1),
+    notes: 'Recibo de noviembre',
+  });
+  await seed('Llamar al dentista', {
+    dueDate: dayFromToday(0),
+    priority: 'high',
+  });
+  await seed('Enviar el informe', {
+    dueDate: dayFromToday(2),
+    priority: 'low',
+  });
   await seed('Comprar regalo', { dueDate: dayFromToday(7) });
-  await seed('Ordenar el trastero', { priority: 'low', notes: 'Cajas del fondo\nY la bici' });
+  await seed('Ordenar el trastero', {
+    priority: 'low',
+    notes: 'Cajas del fondo\nY la bici',
+  });
   const done = await seed('Devolver el libro', { dueDate: dayFromToday(-1) });
   await call('set_task_completed', { id: done, completed: true });
   await openTasks();
@@ -290,7 +319,10 @@ test('quick add trims the title, creates on Enter and starts again empty', async
     'the new task is not on screen',
   );
   // The focus stays in the field for the next one.
-  assert.equal(await driver.executeScript('return document.activeElement === arguments[0];', input), true);
+  assert.equal(
+    await driver.executeScript('return document.activeElement === arguments[0];', input),
+    true,
+  );
 
   // Shift+Enter does not add; a priority and a date go with the title, then reset.
   await input.sendKeys('Revisar el coche');
@@ -303,7 +335,10 @@ test('quick add trims the title, creates on Enter and starts again empty', async
   await waitFor(() => byTitle('Revisar el coche'), 'not created');
   const dated = await byTitle('Revisar el coche');
   assert.deepEqual([dated.priority, dated.dueDate], ['high', dayFromToday(1)]);
-  await waitFor(async () => (await (await quickSelect()).getAttribute('value')) === 'medium', 'priority kept');
+  await waitFor(
+    async () => (await (await quickSelect()).getAttribute('value')) === 'medium',
+    'priority kept',
+  );
   assert.equal(await (await quickDate()).getAttribute('value'), '');
   await closeToasts();
 });
@@ -313,7 +348,8 @@ test('quick add trims the title, creates on Enter and starts again empty', async
 const dialog = () => driver.findElement(By.css('dialog[open]'));
 const dialogTitle = async () => (await (await dialog()).findElement(By.css('h2'))).getText();
 const dialogField = async (css) => (await dialog()).findElement(By.css(css));
-const noDialog = async () => (await driver.findElements(By.css('dialog[open]'))).length === 0;
+const noDialog = () =>
+  driver.executeScript("return document.querySelector('dialog[open]') === null;");
 
 async function focusInsideDialog() {
   return driver.executeScript(
@@ -360,7 +396,11 @@ test('"n" opens the new task dialog; an empty title is refused there and nothing
 
   await title.clear();
   await title.sendKeys('Preparar la reunión');
-  await (await dialogField('select')).findElement(By.xpath("./option[normalize-space(.)='Baja']")).click();
+  await (
+    await dialogField('select')
+  )
+    .findElement(By.xpath("./option[normalize-space(.)='Baja']"))
+    .click();
   await setDate(await dialogField('input[type="date"]'), dayFromToday(1));
   await (await dialogField('textarea')).sendKeys('  Con la agenda  ');
   await shoot('tasks-dialog-light.png');
@@ -382,7 +422,10 @@ test('Escape closes the dialog and gives the focus back to its opener', async ()
   await (await dialogField('input[type="text"]')).sendKeys('Algo a medias');
   await pressKeys(Key.ESCAPE);
   await waitFor(noDialog, 'Escape did not close the dialog');
-  assert.equal(await driver.executeScript('return document.activeElement === arguments[0];', opener), true);
+  assert.equal(
+    await driver.executeScript('return document.activeElement === arguments[0];', opener),
+    true,
+  );
   assert.equal(await byTitle('Algo a medias'), undefined);
 });
 
@@ -393,7 +436,10 @@ test('editing sends the changes, moves the task to its new group and focuses its
   assert.equal(await dialogTitle(), 'Editar tarea');
   const title = await dialogField('input[type="text"]');
   assert.equal(await title.getAttribute('value'), 'Comprar regalo');
-  assert.equal(await (await dialogField('input[type="date"]')).getAttribute('value'), dayFromToday(7));
+  assert.equal(
+    await (await dialogField('input[type="date"]')).getAttribute('value'),
+    dayFromToday(7),
+  );
   assert.equal(await (await dialogField('select')).getAttribute('value'), 'medium');
   for (const theme of ['light', 'dark']) {
     await setTheme(theme);
@@ -413,7 +459,9 @@ test('editing sends the changes, moves the task to its new group and focuses its
   assert.notEqual(edited.updatedAt, undefined);
   await waitFor(async () => {
     const groups = (await screen()).groups;
-    return groups.find((g) => g.label === 'Sin fecha')?.rows.includes('Comprar regalo de cumpleaños');
+    return groups
+      .find((g) => g.label === 'Sin fecha')
+      ?.rows.includes('Comprar regalo de cumpleaños');
   }, 'the task did not move to "Sin fecha"');
   await waitFor(
     async () => (await activeDescription()) === 'Comprar regalo de cumpleaños / edit',
@@ -430,7 +478,10 @@ test('ticking completes the task at once; the next row takes the focus', async (
   await pressKeys(Key.SPACE);
   await waitForToast('Tarea completada.');
   const shown = await screen();
-  assert.equal(shown.groups.some((g) => g.label === 'Hoy'), false);
+  assert.equal(
+    shown.groups.some((g) => g.label === 'Hoy'),
+    false,
+  );
   assert.equal(shown.groups.flatMap((g) => g.rows).includes('Llamar al dentista'), false);
   assert.notEqual((await byTitle('Llamar al dentista')).completedAt, null);
   assert.equal(await activeDescription(), 'Revisar el coche / tick');
@@ -442,13 +493,21 @@ test('the filters show their tasks; completed ones are folded at first and reope
   let shown = await screen();
   assert.equal(shown.count, '10');
   const completed = shown.groups.at(-1);
-  assert.deepEqual([completed.label, completed.size, completed.open, completed.rows], ['Completadas', '2', false, []]);
+  assert.deepEqual(
+    [completed.label, completed.size, completed.open, completed.rows],
+    ['Completadas', '2', false, []],
+  );
 
   await (await button('Completadas 2')).click();
   shown = await screen();
   assert.equal(shown.count, '2');
-  assert.deepEqual(shown.groups.map((g) => g.label), ['Completadas']);
-  const header = await driver.findElement(By.css('section[data-group="completed"] button[aria-expanded]'));
+  assert.deepEqual(
+    shown.groups.map((g) => g.label),
+    ['Completadas'],
+  );
+  const header = await driver.findElement(
+    By.css('section[data-group="completed"] button[aria-expanded]'),
+  );
   await header.click();
   shown = await screen();
   assert.deepEqual(shown.groups[0].rows.sort(), ['Devolver el libro', 'Llamar al dentista']);
@@ -511,4 +570,203 @@ test('delete asks first; cancel keeps the task, confirm removes it and focuses t
   assert.equal(shown.groups.flatMap((g) => g.rows).includes('Enviar el informe'), false);
   assert.equal(await activeDescription(), `${next} / delete`);
   await closeToasts();
+});
+
+// --- refusals -----------------------------------------------------------------------------
+
+/**
+ * Holds the database's write lock from another connection until `release` is called: every
+ * change the program tries meanwhile waits out its busy timeout and fails ("database is locked").
+ */
+async function lockDatabase() {
+  const holder = spawn(
+    'python3',
+    [
+      '-c',
+      `import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute('BEGIN IMMEDIATE')
+print('locked', flush=True)
+sys.stdin.read()`,
+      join(app.dataDir, 'brivel.sqlite3'),
+    ],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
+  await new Promise((resolve, reject) => {
+    holder.stdout.once('data', resolve);
+    holder.once('exit', (code) => reject(new Error(`the lock holder ended (${code})`)));
+  });
+  return () =>
+    new Promise((resolve) => {
+      holder.once('exit', resolve);
+      holder.stdin.end();
+    });
+}
+
+const lockedText = 'Error de base de datos. Inténtalo de nuevo. (database is locked)';
+
+test('a refused quick add keeps the text; a refused tick puts the row and the focus back', async () => {
+  const release = await lockDatabase();
+  try {
+    const input = await quickInput();
+    await input.click();
+    await input.sendKeys('Tarea bloqueada', Key.ENTER);
+    await waitForToast(lockedText);
+    assert.equal(await input.getAttribute('value'), 'Tarea bloqueada');
+    await closeToasts();
+
+    const before = await screen();
+    const tick = await rowControl('Renovar el pasaporte', 'tick');
+    // The window answers WebDriver only once the refusal is in, so the page itself notes that
+    // the row left at once.
+    await driver.executeScript(
+      `
+      window.e2eLeft = false;
+      const row = arguments[0].closest('li');
+      const watch = new MutationObserver(() => {
+        if (!row.isConnected) { window.e2eLeft = true; watch.disconnect(); }
+      });
+      watch.observe(document.querySelector('main'), { childList: true, subtree: true });
+      arguments[0].focus();`,
+      tick,
+    );
+    await pressKeys(Key.SPACE);
+    await waitForToast(lockedText);
+    assert.equal(await driver.executeScript('return window.e2eLeft;'), true);
+    await waitFor(
+      async () => JSON.stringify(await screen()) === JSON.stringify(before),
+      'the screen did not come back',
+    );
+    assert.equal(await activeDescription(), 'Renovar el pasaporte / tick');
+    assert.equal(await (await rowControl('Renovar el pasaporte', 'tick')).isSelected(), false);
+    await closeToasts();
+  } finally {
+    await release();
+  }
+  // Nothing of it reached the database, and the kept text goes through now.
+  assert.equal(await byTitle('Tarea bloqueada'), undefined);
+  assert.equal((await byTitle('Renovar el pasaporte')).completedAt, null);
+  const input = await quickInput();
+  await input.click();
+  await input.sendKeys(Key.ENTER);
+  await waitForToast('Tarea creada.');
+  assert.notEqual(await byTitle('Tarea bloqueada'), undefined);
+  await closeToasts();
+});
+
+test('a refused edit or delete keeps its dialog open with the input as typed', async () => {
+  const release = await lockDatabase();
+  try {
+    await (await rowControl('Pagar la luz', 'edit')).click();
+    await waitFor(async () => !(await noDialog()), 'no dialog');
+    const title = await dialogField('input[type="text"]');
+    await title.sendKeys(' de diciembre');
+    await (await button('Guardar cambios', '//dialog')).click();
+    await waitForToast(lockedText);
+    await waitFor(
+      async () => (await (await button('Guardar cambios', '//dialog')).isEnabled()) === true,
+      'still saving',
+    );
+    assert.equal(await title.getAttribute('value'), 'Pagar la luz de diciembre');
+    // The row shows the stored title again.
+    assert.equal((await screen()).groups[0].rows.includes('Pagar la luz'), true);
+    await (await button('Cancelar', '//dialog')).click();
+    await waitFor(noDialog, 'cancel did not close');
+    await closeToasts();
+
+    await (await rowControl('Pagar la luz', 'delete')).click();
+    await waitFor(async () => !(await noDialog()), 'no confirmation');
+    await (await button('Eliminar', '//dialog')).click();
+    await waitForToast(lockedText);
+    assert.equal(await noDialog(), false);
+    await waitFor(
+      async () => (await screen()).groups[0].rows.includes('Pagar la luz'),
+      'the row did not come back',
+    );
+    await (await button('Cancelar', '//dialog')).click();
+    await waitFor(noDialog, 'cancel did not close');
+    assert.equal(await activeDescription(), 'Pagar la luz / delete');
+    await closeToasts();
+  } finally {
+    await release();
+  }
+  assert.equal((await byTitle('Pagar la luz')).notes, 'Recibo de noviembre');
+});
+
+// --- many rows, by keyboard -----------------------------------------------------------------
+
+test('a long group draws only what is in view, and the keyboard reaches every row', async () => {
+  // 199 tasks straight into the database through the command line, the last one through the
+  // window, whose "data-changed" makes the view load them all.
+  const lines = Array.from({ length: 199 }, (_, i) => {
+    const n = String(i).padStart(3, '0');
+    return JSON.stringify({
+      cmd: 'create_task',
+      args: {
+        input: { id: `bulk-${n}`, title: `Pendiente ${n}`, priority: 'low' },
+      },
+    });
+  });
+  const batch = spawnSync(
+    process.env.BRIVEL_BINARY,
+    ['--data-dir', app.dataDir, 'call', '--batch'],
+    {
+      input: `${lines.join('\n')}\n`,
+      encoding: 'utf8',
+    },
+  );
+  assert.equal(batch.status, 0, batch.stderr);
+  await call('create_task', {
+    input: { id: 'bulk-199', title: 'Pendiente 199', priority: 'low' },
+  });
+  const size = await driver.wait(async () => {
+    const group = (await screen()).groups.find((g) => g.label === 'Sin fecha');
+    return group && Number(group.size) >= 200 ? Number(group.size) : null;
+  }, 10000);
+  const list = await driver.findElement(By.css('section[data-group="unscheduled"] ul'));
+  const drawn = await list.findElements(By.css('li[data-key]'));
+  assert.ok(drawn.length < size / 2, `${drawn.length} of ${size} rows drawn`);
+  assert.equal(await drawn[0].getAttribute('aria-setsize'), String(size));
+
+  const first = await drawn[0].findElement(By.css('input[type="checkbox"]'));
+  await driver.executeScript('arguments[0].focus();', first);
+  const position = () =>
+    driver.executeScript(`
+      const row = document.activeElement.closest('li[data-key]');
+      const box = row.getBoundingClientRect();
+      const view = document.querySelector('main').getBoundingClientRect();
+      return [Number(row.getAttribute('aria-posinset')), document.activeElement.type,
+        box.top >= view.top - 1 && box.bottom <= view.bottom + 1];`);
+  await pressKeys(Key.END);
+  await waitFor(async () => (await position())[0] === size, 'End did not reach the last row');
+  assert.deepEqual(await position(), [size, 'checkbox', true]);
+  // Same priority: by id, so the bulk tasks come before the one seeded first.
+  assert.equal(await activeDescription(), 'Ordenar el trastero / tick');
+  await pressKeys(Key.ARROW_UP);
+  assert.equal(await activeDescription(), 'Pendiente 199 / tick');
+  // Tab goes on through the row's buttons to the next row.
+  await pressKeys(Key.TAB);
+  assert.equal(await activeDescription(), 'Pendiente 199 / edit');
+  await pressKeys(Key.TAB, Key.TAB);
+  assert.equal(await activeDescription(), 'Ordenar el trastero / tick');
+  await pressKeys(Key.HOME);
+  await waitFor(async () => (await position())[0] === 1, 'Home did not reach the first row');
+  assert.deepEqual(await position(), [1, 'checkbox', true]);
+  await shoot('tasks-many-light.png');
+
+  // Folding a group from its header by keyboard.
+  const header = await driver.findElement(
+    By.css('section[data-group="unscheduled"] button[aria-expanded]'),
+  );
+  await driver.executeScript('arguments[0].focus();', header);
+  await pressKeys(Key.ENTER);
+  assert.equal(await header.getAttribute('aria-expanded'), 'false');
+  assert.equal(await list.isDisplayed().catch(() => false), false);
+  await pressKeys(Key.SPACE);
+  assert.equal(await header.getAttribute('aria-expanded'), 'true');
+});
+
+test('the view made no console errors', () => {
+  const errors = app.output.lines('CONSOLE').filter((line) => /ERROR/.test(line));
+  assert.deepEqual(errors, []);
 });
