@@ -5,6 +5,8 @@ import { relativeDueText } from '../src/lib/relative-due';
 describe('relative due text', () => {
   it.each([
     [null, null],
+    [undefined, null],
+    [-365, 'hace 365 días'],
     [-5, 'hace 5 días'],
     [-2, 'hace 2 días'],
     [-1, 'ayer'],
@@ -12,7 +14,8 @@ describe('relative due text', () => {
     [1, 'mañana'],
     [2, 'en 2 días'],
     [7, 'en 7 días'],
-  ])('%s days away reads %s', (days, text) => {
+    [400, 'en 400 días'],
+  ])('%s days reads %s', (days, text) => {
     expect(relativeDueText(days)).toBe(text);
   });
 });

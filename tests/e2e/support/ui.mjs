@@ -27,8 +27,21 @@ export function themeAttribute(driver) {
   return driver.executeScript("return document.documentElement.getAttribute('data-theme');");
 }
 
-/** Chooses "light" or "dark" with the top bar's theme button, as a person would. */
+/**
+ * Chooses "light" or "dark" with the top bar's theme button, as a person would. While a modal
+ * dialog is open the button is out of reach, so the tokens are switched directly.
+ */
 export async function useTheme(driver, theme) {
+  const modal = await driver.executeScript(
+    "return document.querySelector('dialog[open]') !== null;",
+  );
+  if (modal) {
+    await driver.executeScript(
+      "document.documentElement.setAttribute('data-theme', arguments[0]);",
+      theme,
+    );
+    return;
+  }
   const button = await driver.findElement(By.css('button[aria-label="Cambiar tema"]'));
   for (let i = 0; i < 3 && (await themeAttribute(driver)) !== theme; i += 1) await button.click();
   if ((await themeAttribute(driver)) !== theme) throw new Error(`theme ${theme} not reached`);

@@ -1,0 +1,384 @@
+// The settings view in the real window: the theme and the reminder time reach the backend (and a
+// refused time goes back), a backup goes out through the real save dialog and comes back through
+// the real open dialog and the confirmation, cancelled dialogs change nothing, and an update
+// check against the unreachable built-in address ends in "No se pudo comprobar". axe-core audits
+// the view in both themes, also with the import confirmation open; screenshots are saved.
+
+import assert from 'node:assert/strict';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { By, Key, until } from 'selenium-webdriver';
+
+import { audit } from './support/axe.mjs';
+import { invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import * as dialogs from './support/native-dialogs.mjs';
+
+const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
+
+// A loopback port on which nothing listens.
+function closedPort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+let app;
+let driver;
+let files;
+
+before(async () => {
+  files = mkdtempSync(join(tmpdir(), 'brivel-e2e-backups-'));
+  // The built-in update address, reached through a proxy on loopback where nothing listens:
+  // unreachable, without any request leaving the machine.
+  const proxy = `http://127.0.0.1:${await closedPort()}`;
+  app = await startApp({
+    env: {
+      https_proxy: proxy,
+      HTTPS_PROXY: proxy,
+      all_proxy: proxy,
+      ALL_PROXY: proxy,
+      no_proxy: '',
+    },
+  });
+  driver = app.driver;
+  await waitForPage(app);
+  await driver.executeScript("window.location.hash = '#/settings';");
+  await driver.wait(until.titleIs('Ajustes · Brivel'), 20000);
+  await driver.wait(until.elementLocated(By.css('input[type="time"]')), 10000);
+});
+
+after(async () => {
+  await app?.stop();
+  if (files) rmSync(files, { recursive: true, force: true });
+});
+
+async function shoot(name) {
+  mkdirSync(screenshots, { recursive: true });
+  writeFileSync(join(screenshots, name), Buffer.from(await takeScreenshot(driver), 'base64'));
+}
+
+async function call(name, args = {}) {
+  const result = await invoke(driver, name, args);
+  assert.equal(result.ok, true, JSON.stringify(result));
+  return result.value;
+}
+
+const byText = (tag, text) => By.xpath(`//${tag}[normalize-space(.)='${text}']`);
+const button = (text) => driver.findElement(byText('button', text));
+
+// The messages of the toasts shown now.
+async function toastTexts() {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('[aria-label="Notificaciones"] li, [aria-label="Notificaciones"] [role]')]
+      .map((node) => node.textContent.replace('Cerrar notificación', '').trim())
+      .filter((text, index, all) => text !== '' && all.indexOf(text) === index);`);
+}
+
+async function waitForToast(text) {
+  await driver.wait(
+    async () => (await toastTexts()).some((shown) => shown.includes(text)),
+    15000,
+    `no toast "${text}"`,
+  );
+}
+
+async function dismissToasts() {
+  await driver.executeScript(`
+    document.querySelectorAll('button[aria-label="Cerrar notificación"]').forEach((b) => b.click());`);
+  await driver.wait(async () => (await toastTexts()).length === 0, 5000);
+}
+
+async function themeAttribute() {
+  return driver.executeScript("return document.documentElement.getAttribute('data-theme');");
+}
+
+async function radio(label) {
+  return driver.findElement(
+    By.xpath(`//input[@type='radio'][@aria-labelledby=//span[normalize-space(.)='${label}']/@id]`),
+  );
+}
+
+test('the view shows its five groups and the program it runs', async () => {
+  const headings = await driver.executeScript(
+    "return [...document.querySelectorAll('main h2')].map((h) => h.textContent.trim());",
+  );
+  assert.deepEqual(headings, [
+    'Apariencia',
+    'Notificaciones',
+    'Acerca de',
+    'Actualizaciones',
+    'Copias de seguridad',
+  ]);
+  const info = await call('app_info');
+  await driver.wait(until.elementLocated(byText('dd', `v${info.version}`)), 10000);
+  const facts = await driver.executeScript(`
+    return Object.fromEntries([...document.querySelectorAll('main dt')]
+      .map((dt) => [dt.textContent.trim(), dt.nextElementSibling.textContent.trim()]));`);
+  assert.deepEqual(facts, {
+    Versión: 'v1.0.1',
+    Plataforma: 'Linux · x86_64',
+    'Versión actual': 'v1.0.1',
+    'Última comprobación': 'Nunca',
+    Estado: 'Sin comprobar',
+  });
+  await shoot('settings-light.png');
+});
+
+test('a theme chosen with the keyboard applies at once and the backend keeps it', async () => {
+  const system = await radio('Sistema');
+  assert.equal(await system.isSelected(), true);
+  await driver.executeScript('arguments[0].focus();', system);
+  // Arrow keys move through a radio group and choose as they go.
+  await driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
+  await driver.wait(async () => (await themeAttribute()) === 'light', 5000);
+  await waitForToast('Tema actualizado.');
+  await driver.wait(async () => (await call('get_settings')).theme === 'light', 5000);
+  await driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
+  await driver.wait(async () => (await themeAttribute()) === 'dark', 5000);
+  await driver.wait(async () => (await call('get_settings')).theme === 'dark', 5000);
+  assert.equal(await (await radio('Oscuro')).isSelected(), true);
+  assert.equal(await driver.executeScript("return localStorage.getItem('brivel-theme');"), 'dark');
+  await dismissToasts();
+  await shoot('settings-dark.png');
+  const result = await audit(driver);
+  assert.equal(result.contrastChecked, true);
+  assert.deepEqual(result.violations, [], JSON.stringify(result.violations, null, 2));
+  console.log(`axe, settings, dark: ${result.rulesPassed} rules passed`);
+  // Back to light for the tests that follow.
+  await (await radio('Claro')).click();
+  await driver.wait(async () => (await call('get_settings')).theme === 'light', 5000);
+  await dismissToasts();
+  const light = await audit(driver);
+  assert.deepEqual(light.violations, [], JSON.stringify(light.violations, null, 2));
+  console.log(`axe, settings, light: ${light.rulesPassed} rules passed`);
+});
+
+test('the reminder time reaches the backend; a refused format goes back', async () => {
+  const time = await driver.findElement(By.css('input[type="time"]'));
+  assert.equal(await time.getAttribute('value'), '08:00');
+  await driver.executeScript(
+    `
+    const input = arguments[0];
+    input.value = '09:30';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    input.dispatchEvent(new Event('change', { bubbles: true }));`,
+    time,
+  );
+  await driver.wait(async () => (await call('get_settings')).reminderTime === '09:30', 5000);
+  await waitForToast('Ajustes guardados.');
+  // A cleared field is no time: the rule is shown and the time before comes back.
+  for (const typed of ['', '09:45:10']) {
+    await driver.executeScript(
+      `
+      const input = arguments[0];
+      input.value = arguments[1];
+      input.dispatchEvent(new Event('change', { bubbles: true }));`,
+      time,
+      typed,
+    );
+    const rule = await driver.wait(
+      until.elementLocated(byText('p', 'Formato de hora no válido. Usa HH:MM.')),
+      5000,
+    );
+    assert.equal(await rule.getAttribute('role'), 'alert');
+    assert.equal(await time.getAttribute('value'), '09:30');
+    assert.equal(await time.getAttribute('aria-invalid'), 'true');
+  }
+  await shoot('settings-time-refused.png');
+  assert.equal((await call('get_settings')).reminderTime, '09:30');
+  // A record that arrives clears the rule.
+  await call('update_settings', { patch: { reminderTime: '07:05' } });
+  await driver.wait(async () => (await time.getAttribute('value')) === '07:05', 5000);
+  assert.equal(
+    (await driver.findElements(byText('p', 'Formato de hora no válido. Usa HH:MM.'))).length,
+    0,
+  );
+  await dismissToasts();
+});
+
+const challengeInput = {
+  id: '6f1c2a9e-4b7d-4c1e-9a55-0e2b7c1d3f10',
+  name: 'Leer 20 minutos',
+  periodicity: 'daily',
+  intervalDays: 1,
+  startDate: '2026-01-01',
+  totalPeriods: 30,
+  missedPolicy: 'keep_pending',
+};
+const taskInput = {
+  id: '0b9e7f7c-3d51-4b8e-8c1a-6a2f4e5d9c21',
+  title: 'Comprar pan',
+  priority: 'medium',
+};
+
+test('a backup exported through the save dialog comes back through the open dialog', async () => {
+  await call('create_challenge', { input: challengeInput });
+  await call('create_task', { input: taskInput });
+  const target = join(files, 'copia-de-prueba.json');
+
+  await button('Exportar copia').click();
+  await dialogs.saveAs(target);
+  await waitForToast('Copia exportada correctamente.');
+  const exported = JSON.parse(readFileSync(target, 'utf8'));
+  assert.equal(exported.format, 'brivel-backup');
+  assert.deepEqual(
+    exported.data.tasks.map((t) => t.title),
+    ['Comprar pan'],
+  );
+  await dismissToasts();
+
+  // The data changes after the export.
+  await call('delete_task', { id: taskInput.id });
+  await call('create_task', {
+    input: {
+      id: '5d3b0a4e-1c2f-4e6a-9b8d-7f0e1a2b3c4d',
+      title: 'Llamar a Marta',
+      priority: 'high',
+    },
+  });
+
+  await button('Importar copia').click();
+  await dialogs.open(target);
+  const confirmation = await driver.wait(
+    until.elementLocated(By.xpath("//dialog[.//h2[normalize-space(.)='Importar copia']]")),
+    10000,
+  );
+  assert.match(
+    await confirmation.getText(),
+    /Esta acción reemplazará todos los retos, marcas, tareas y preferencias actuales\. ¿Quieres continuar\?/,
+  );
+  await shoot('settings-import-confirmation-light.png');
+  const light = await audit(driver);
+  assert.deepEqual(light.violations, [], JSON.stringify(light.violations, null, 2));
+  await driver.executeScript("document.documentElement.setAttribute('data-theme', 'dark');");
+  await shoot('settings-import-confirmation-dark.png');
+  const dark = await audit(driver);
+  assert.deepEqual(dark.violations, [], JSON.stringify(dark.violations, null, 2));
+  await driver.executeScript("document.documentElement.setAttribute('data-theme', 'light');");
+
+  // Keyboard only: the focus starts in the dialog; Tab reaches "Reemplazar datos".
+  const focused = async () =>
+    driver.executeScript('return document.activeElement.textContent.trim();');
+  for (let i = 0; i < 3 && (await focused()) !== 'Reemplazar datos'; i += 1) {
+    await driver.actions().sendKeys(Key.TAB).perform();
+  }
+  assert.equal(await focused(), 'Reemplazar datos');
+  await driver.actions().sendKeys(Key.ENTER).perform();
+  await waitForToast('1 retos, 0 marcas, 1 tareas restaurados.');
+  const tasks = await call('list_tasks', { filter: 'all' });
+  assert.deepEqual(
+    tasks.map((t) => t.title),
+    ['Comprar pan'],
+  );
+  const challenges = await call('list_challenges', { filter: 'all' });
+  assert.deepEqual(
+    challenges.map((c) => c.name),
+    ['Leer 20 minutos'],
+  );
+  // The data the import replaced was kept in a safety copy first.
+  const safety = readdirSync(join(app.dataDir, 'backups'));
+  assert.equal(safety.length, 1, safety.join(', '));
+  const kept = JSON.parse(readFileSync(join(app.dataDir, 'backups', safety[0]), 'utf8'));
+  assert.deepEqual(
+    kept.data.tasks.map((t) => t.title),
+    ['Llamar a Marta'],
+  );
+  await dismissToasts();
+});
+
+test('cancelled dialogs change nothing', async () => {
+  const before = await call('list_tasks', { filter: 'all' });
+  const backupsBefore = readdirSync(join(app.dataDir, 'backups'));
+  const filesBefore = readdirSync(files);
+
+  await button('Exportar copia').click();
+  await dialogs.cancel(dialogs.saveDialogTitle);
+  await driver.wait(async () => await button('Exportar copia').isEnabled(), 10000);
+
+  await button('Importar copia').click();
+  // The button says what runs, with its spinner, while the dialog is up.
+  await driver.wait(
+    until.elementLocated(By.xpath("//button[contains(normalize-space(.), 'Seleccionando…')]")),
+    5000,
+  );
+  await dialogs.cancel(dialogs.openDialogTitle);
+  await driver.wait(async () => await button('Importar copia').isEnabled(), 10000);
+  assert.equal((await driver.findElements(By.css('dialog[open]'))).length, 0);
+
+  await button('Importar copia').click();
+  await dialogs.open(join(files, 'copia-de-prueba.json'));
+  await driver.wait(until.elementLocated(By.css('dialog[open]')), 10000);
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await driver.wait(
+    async () => (await driver.findElements(By.css('dialog[open]'))).length === 0,
+    5000,
+  );
+
+  await driver.sleep(500);
+  assert.deepEqual(await toastTexts(), []);
+  assert.deepEqual(await call('list_tasks', { filter: 'all' }), before);
+  assert.deepEqual(readdirSync(join(app.dataDir, 'backups')), backupsBefore);
+  assert.deepEqual(readdirSync(files), filesBefore);
+});
+
+test('a file that is no backup is refused with the reason', async () => {
+  const notes = join(files, 'notas.json');
+  writeFileSync(notes, '{"hola": 1}\n');
+  await button('Importar copia').click();
+  await dialogs.open(notes);
+  await driver.wait(until.elementLocated(byText('button', 'Reemplazar datos')), 10000);
+  await button('Reemplazar datos').click();
+  await waitForToast('Los datos no son válidos.');
+  const texts = await toastTexts();
+  assert.ok(
+    texts.some((t) =>
+      t.includes('El archivo de copia no contiene JSON válido o no tiene la estructura esperada.'),
+    ),
+    texts.join(' | '),
+  );
+  await shoot('settings-import-refused.png');
+  assert.deepEqual(
+    (await call('list_tasks', { filter: 'all' })).map((t) => t.title),
+    ['Comprar pan'],
+  );
+  assert.ok(existsSync(notes));
+  await dismissToasts();
+});
+
+test('"Buscar actualizaciones" with the update address unreachable ends in "No se pudo comprobar"', async () => {
+  const check = button('Buscar actualizaciones');
+  await check.click();
+  const failed = await driver.wait(
+    until.elementLocated(
+      By.xpath("//main//p[@role='alert'][normalize-space(.)='No se pudo comprobar']"),
+    ),
+    20000,
+  );
+  assert.ok(await failed.isDisplayed());
+  const state = await driver.executeScript(`
+    const dt = [...document.querySelectorAll('main dt')].find((d) => d.textContent.trim() === 'Estado');
+    return dt.nextElementSibling.textContent.trim();`);
+  assert.equal(state, 'No se pudo comprobar');
+  assert.equal((await call('get_settings')).lastUpdateCheckOn !== null, true);
+  // Without harm: the button works again and the window answers.
+  await driver.wait(async () => await button('Buscar actualizaciones').isEnabled(), 5000);
+  assert.equal((await call('list_tasks', { filter: 'all' })).length, 1);
+  await shoot('settings-update-failed.png');
+});
