@@ -415,6 +415,7 @@ test('a mark the backend refuses puts the grid back and shows the error', async 
 
 test('a weekly challenge shows its periods as a list, latest first, without "Esta semana"', async () => {
   await openByHash(correr);
+  await shoot(driver, 'detail-weekly-open-light.png');
   const shown = await screen();
   assert.equal(shown.name, 'Correr');
   assert.equal(shown.list, true);
@@ -433,9 +434,12 @@ test('a weekly challenge shows its periods as a list, latest first, without "Est
   );
   // The list cycles like the grid.
   await dismissToasts(driver);
-  await driver
-    .findElements(By.css(`${detail} ul[aria-label="Historial de periodos"] button`))
-    .then((b) => b.at(-1).click());
+  const oldest = (
+    await driver.findElements(By.css(`${detail} ul[aria-label="Historial de periodos"] button`))
+  ).at(-1);
+  // The list scrolls inside the screen, which the driver does not do by itself.
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", oldest);
+  await oldest.click();
   await driver.wait(async () => (await backendStatuses(correr))[0] === 'done', 10000);
   assert.equal((await screen()).entries.at(-1).pressed, 'true');
   await auditBothThemes('weekly');
