@@ -86,7 +86,8 @@ describe('the frame', () => {
       expect(document.title).toBe('Detalle del reto · Brivel');
     });
     expect(heading()).toBe('Detalle del reto');
-    await fireEvent.click(screen.getByRole('button', { name: 'Volver' }));
+    // The fake backend knows no challenge "abc": the detail offers the way back to the list.
+    await fireEvent.click(await screen.findByRole('button', { name: 'Volver a retos' }));
     expect(window.location.hash).toBe('#/challenges');
     expect(document.title).toBe('Retos · Brivel');
   });
