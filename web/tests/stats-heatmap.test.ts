@@ -72,6 +72,23 @@ describe('ActivityHeatmap', () => {
     expect(document.activeElement).toBe(cell('2026-12-13'));
   });
 
+  it('keeps the focus on its day when new figures arrive', async () => {
+    const { rerender } = render(ActivityHeatmap, { entries, from, to, loading: false });
+    cell('2026-12-09').focus();
+    await fireEvent.keyDown(cell('2026-12-09'), { key: 'ArrowUp' });
+    const focused = cell('2026-12-08');
+    expect(document.activeElement).toBe(focused);
+    await rerender({ entries: [...entries, { date: '2026-12-08', count: 5, level: 3 }] });
+    expect(document.activeElement).toBe(focused);
+    expect(focused.className).toBe('cell level-3');
+    expect(focused.getAttribute('aria-label')).toBe('martes, 8 de diciembre de 2026 — 5 acciones');
+    expect(focused.tabIndex).toBe(0);
+    // A new day moves every cell: the focus follows the day it was on.
+    await rerender({ entries, from: '2025-12-18', to: '2026-12-17' });
+    expect(document.activeElement).not.toBe(focused);
+    expect((document.activeElement as HTMLElement).dataset['date']).toBe('2026-12-08');
+  });
+
   it('shows the day, its count and its level above a focused cell', async () => {
     render(ActivityHeatmap, { entries, from, to, loading: false });
     await fireEvent.focusIn(cell('2026-12-09'));

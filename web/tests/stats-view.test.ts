@@ -5,6 +5,7 @@ import { setBackend } from '../src/lib/backend';
 import { addDays, lastDaysRange } from '../src/lib/dates';
 import type { SeriesBucket, StatsOverview } from '../src/lib/types';
 import { statistics } from '../src/stores/statistics.svelte';
+import FigureCard from '../src/views/stats/FigureCard.svelte';
 import StatsView from '../src/views/stats/StatsView.svelte';
 
 import { deferred, FakeBackend, settle } from './support/fake-backend';
@@ -298,5 +299,45 @@ describe('StatsView', () => {
     expect(fake.calls).toEqual([]);
     gate.resolve(overview);
     await settle();
+  });
+});
+
+describe('FigureCard', () => {
+  it('shows a placeholder and says what loads until its figure is there', () => {
+    const { container } = render(FigureCard, {
+      title: 'Racha actual',
+      value: null,
+      unit: 'días',
+      icon: '🔥',
+      loading: true,
+    });
+    expect(container.textContent).toContain('Cargando Racha actual…');
+    expect(container.querySelector('.value')).toBeNull();
+  });
+
+  it.each([
+    [0, 'Sin cambios', 'Sin cambios frente a 3 meses anteriores.', 'none'],
+    [
+      7.25,
+      '▲+7.3%frente a 3 meses anteriores',
+      'Cumplimiento global subió 7.3 % frente a 3 meses anteriores.',
+      'up',
+    ],
+  ])('writes a change of %s as %s', (change, shown, title, tone) => {
+    const { container } = render(FigureCard, {
+      title: 'Cumplimiento global',
+      value: 66.66667,
+      unit: '%',
+      icon: '📈',
+      change,
+      changeLabel: 'frente a 3 meses anteriores',
+    });
+    expect(container.querySelector('.value')?.textContent.trim()).toBe('66.7%');
+    const line = container.querySelector<HTMLElement>('.change');
+    expect(line?.querySelector('[aria-hidden="true"]')?.textContent.replace(/\s+/g, '')).toBe(
+      shown.replace(/\s+/g, ''),
+    );
+    expect(line?.title).toBe(title);
+    expect(line?.className).toContain(tone);
   });
 });
