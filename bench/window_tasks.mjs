@@ -114,7 +114,8 @@ function ensureDataSet() {
     stdio: 'inherit',
     env: { ...process.env, BRIVEL_BENCH_DATA_DIR: dataSet },
   });
-  if (result.status !== 0) throw new Error(`${generator} failed; build with -DBRIVEL_BUILD_BENCH=ON`);
+  if (result.status !== 0)
+    throw new Error(`${generator} failed; build with -DBRIVEL_BUILD_BENCH=ON`);
 }
 
 async function startWindow() {
@@ -243,7 +244,11 @@ async function clickSidebar(driver, label) {
   const button = await driver.findElement(
     By.xpath(`//nav[@aria-label='Navegación principal']//button[normalize-space(.)='${label}']`),
   );
-  await driver.executeScript(`arguments[0].setAttribute('data-bench', arguments[1]);`, button, label);
+  await driver.executeScript(
+    `arguments[0].setAttribute('data-bench', arguments[1]);`,
+    button,
+    label,
+  );
   return { selector: sidebar(label), click: () => button.click() };
 }
 
@@ -251,7 +256,11 @@ async function clickFilter(driver, label) {
   const button = await driver.findElement(
     By.xpath(`//main//*[@role='group']//button[starts-with(normalize-space(.), '${label}')]`),
   );
-  await driver.executeScript(`arguments[0].setAttribute('data-bench', arguments[1]);`, button, label);
+  await driver.executeScript(
+    `arguments[0].setAttribute('data-bench', arguments[1]);`,
+    button,
+    label,
+  );
   return { selector: `main button[data-bench="${label}"]`, click: () => button.click() };
 }
 
@@ -278,7 +287,8 @@ async function session(results) {
     for (let visit = 0; visit < 3; visit += 1) {
       const { selector, click } = await clickSidebar(app.driver, 'Tareas');
       const r = await measure(app, selector, { tasksShown: conditions.tasksShown }, click);
-      const name = visit === 0 ? 'navigate to tasks, first visit' : 'navigate to tasks, list in memory';
+      const name =
+        visit === 0 ? 'navigate to tasks, first visit' : 'navigate to tasks, list in memory';
       record(`${name}: shown`, r.tasksShown);
       record(`${name}: CPU`, r.cpu);
       record(`${name}: script`, r.script);
@@ -309,7 +319,9 @@ async function session(results) {
     const all = await clickFilter(app.driver, 'Todas');
     await measure(app, all.selector, { shown: conditions.filterIs('Todas') }, all.click);
     await quiet(app.driver);
-    const toggle = await app.driver.findElement(By.css('main section[data-group="completed"] button[aria-expanded]'));
+    const toggle = await app.driver.findElement(
+      By.css('main section[data-group="completed"] button[aria-expanded]'),
+    );
     await app.driver.executeScript(`arguments[0].setAttribute('data-bench', 'completed');`, toggle);
     const unfold = await measure(
       app,
@@ -332,7 +344,12 @@ async function session(results) {
       `const box = arguments[0]; box.setAttribute('data-bench', 'tick'); return box.closest('li').dataset.taskId;`,
       box,
     );
-    const tick = await measure(app, 'main input[data-bench="tick"]', { gone: conditions.rowGone(id) }, () => box.click());
+    const tick = await measure(
+      app,
+      'main input[data-bench="tick"]',
+      { gone: conditions.rowGone(id) },
+      () => box.click(),
+    );
     record('tick a task: its row leaves the group', tick.gone);
     record('tick a task: CPU', tick.cpu);
     record('tick a task: script', tick.script);
@@ -361,8 +378,12 @@ async function main() {
   for (const [name, values] of results) {
     const shown = values.filter((value) => typeof value === 'number');
     console.log(
-      `${name.padEnd(width)}  ${median(shown).toFixed(0).padStart(9)} ${Math.min(...shown).toFixed(0).padStart(9)} ` +
-        `${Math.max(...shown).toFixed(0).padStart(9)}   (${shown.length})`,
+      `${name.padEnd(width)}  ${median(shown).toFixed(0).padStart(9)} ${Math.min(...shown)
+        .toFixed(0)
+        .padStart(9)} ` +
+        `${Math.max(...shown)
+          .toFixed(0)
+          .padStart(9)}   (${shown.length})`,
     );
   }
 }
@@ -371,7 +392,15 @@ async function main() {
 if (!process.env.BRIVEL_BENCH_INSIDE) {
   const child = spawn(
     'dbus-run-session',
-    ['--', 'xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', process.execPath, ...process.argv.slice(1)],
+    [
+      '--',
+      'xvfb-run',
+      '-a',
+      '-s',
+      '-screen 0 1280x1024x24',
+      process.execPath,
+      ...process.argv.slice(1),
+    ],
     { stdio: 'inherit', env: { ...process.env, BRIVEL_BENCH_INSIDE: '1', BRIVEL_BINARY: binary } },
   );
   child.on('exit', (code) => process.exit(code ?? 1));

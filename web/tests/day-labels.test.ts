@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { shortDate } from '../src/lib/calendar';
 import { addDays, parseDateKey } from '../src/lib/dates';
-import { dayMonth, dayMonthYear, weekdayShort } from '../src/lib/day-labels';
+import { dayMonth, weekdayShort } from '../src/lib/day-labels';
 
 /** Every day from `from`, `count` days long. */
 function days(from: string, count: number): string[] {
@@ -28,25 +27,16 @@ describe('day labels', () => {
     for (const key of sample) {
       expect(weekdayShort(key)).toBe(intlOf(key, 'weekday'));
       expect(dayMonth(key)).toBe(intlOf(key, 'dayMonth'));
-      expect(dayMonthYear(key)).toBe(shortDate(key));
     }
   });
 
   it.each([
-    { key: '2026-11-09', weekday: weekdayShort('2026-11-16'), date: dayMonth('2026-11-09') },
-    { key: '2026-11-15', weekday: weekdayShort('2026-11-22'), date: dayMonth('2026-11-15') },
-  ])('repeat the weekday every seven days ($key)', ({ key, weekday, date }) => {
-    expect(weekdayShort(key)).toBe(weekday);
-    expect(dayMonth(key)).toBe(date);
-  });
-
-  it.each([
-    { key: '2026-11-09', dayMonth: /^9 nov\.?$/, year: /^9 nov\.? 2026$/ },
-    { key: '2028-02-29', dayMonth: /^29 feb\.?$/, year: /^29 feb\.? 2028$/ },
-    { key: '0099-01-01', dayMonth: /^1 ene\.?$/, year: /^1 ene\.? 99$/ },
-  ])('put the day, the month and the year in Spanish order ($key)', (row) => {
-    expect(dayMonth(row.key)).toMatch(row.dayMonth);
-    expect(dayMonthYear(row.key)).toMatch(row.year);
+    { key: '2026-11-09', weekday: /^lun\.?$/, text: /^9 nov\.?$/ },
+    { key: '2028-02-29', weekday: /^mar\.?$/, text: /^29 feb\.?$/ },
+    { key: '0099-01-04', weekday: /^dom\.?$/, text: /^4 ene\.?$/ },
+  ])('name the weekday and put the day before the month ($key)', ({ key, weekday, text }) => {
+    expect(weekdayShort(key)).toMatch(weekday);
+    expect(dayMonth(key)).toMatch(text);
   });
 
   it.each(['', '2026-02-30', '9 nov', '2026-1-09'])(
@@ -54,7 +44,6 @@ describe('day labels', () => {
     (key) => {
       expect(weekdayShort(key)).toBe(key);
       expect(dayMonth(key)).toBe(key);
-      expect(dayMonthYear(key)).toBe(key);
     },
   );
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { dayMonth, dayMonthYear, weekdayShort } from '../src/lib/day-labels';
+import { dayMonth, weekdayShort } from '../src/lib/day-labels';
 import {
   cellDay,
   cellMark,
@@ -34,15 +34,19 @@ describe('a history entry', () => {
     expect(statusWord(status)).toBe(word);
     expect(pressedState(status)).toBe(pressed);
     const e = entry(3, status, '2026-11-03', '2026-11-09');
-    const label = `Periodo 4: ${dayMonthYear('2026-11-03')} – ${dayMonthYear('2026-11-09')}. ${word}.`;
-    expect(entryLabel(e)).toBe(label);
-    expect(entryTooltip(e, today)).toBe(label);
+    const label = `Periodo 4: ${dayMonth('2026-11-03')} – ${dayMonth('2026-11-09')}. ${word}.`;
+    expect(entryLabel(e, 'plain')).toBe(label);
+    expect(entryTooltip(e, today, 'plain')).toBe(label);
   });
 
-  it('names the period from 1 and gives the year of both ends', () => {
-    expect(entryLabel(entry(0, 'done', '2025-12-29', '2026-01-04'))).toMatch(
-      /^Periodo 1: 29 dic\.? 2025 – 4 ene\.? 2026\. Cumplido\.$/,
-    );
+  it.each([
+    { form: 'plain' as const, label: /^Periodo 1: 29 dic\.? – 4 ene\.?\. Cumplido\.$/ },
+    {
+      form: 'weekday' as const,
+      label: /^Periodo 1: lun\.? 29 dic\.? – dom\.? 4 ene\.?\. Cumplido\.$/,
+    },
+  ])('names the period from 1 and its days as the $form entry shows them', ({ form, label }) => {
+    expect(entryLabel(entry(0, 'done', '2025-12-29', '2026-01-04'), form)).toMatch(label);
   });
 
   it.each([
@@ -66,7 +70,9 @@ describe('a history entry', () => {
     const e = entry(1, 'pending', start);
     expect(isEditable(e, today, readOnly)).toBe(editable);
     expect(entryTone(e, today)).toBe(future ? 'future' : 'pending');
-    expect(entryTooltip(e, today)).toBe(future ? 'Periodo futuro no editable' : entryLabel(e));
+    expect(entryTooltip(e, today, 'weekday')).toBe(
+      future ? 'Periodo futuro no editable' : entryLabel(e, 'weekday'),
+    );
   });
 });
 

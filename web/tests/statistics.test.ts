@@ -135,4 +135,23 @@ describe('statistics store', () => {
     expect(store.heatmap).toEqual([{ date: '2026-11-09', count: 1, level: 1 }]);
     expect(store.overview).toEqual({ percentage: 50 });
   });
+
+  it('leaves what it holds untouched when a reply brings the same figures', async () => {
+    const store = new StatisticsStore();
+    await store.loadHeatmap('2025-12-15', '2026-12-14');
+    await store.loadSeries('weekly', 8);
+    const [heatmap, series] = [store.heatmap, store.series];
+    await store.invalidate();
+    expect(fake.calls).toHaveLength(4);
+    expect(store.heatmap).toBe(heatmap);
+    expect(store.series).toBe(series);
+    fake.respond('stats_heatmap', () => [{ date: '2026-11-09', count: 2, level: 2 }]);
+    await store.invalidate();
+    expect(store.heatmap).not.toBe(heatmap);
+    expect(store.heatmap).toEqual([{ date: '2026-11-09', count: 2, level: 2 }]);
+    // Something else replaced the value meanwhile: the next reply is written whatever it holds.
+    store.series = [];
+    await store.loadSeries('weekly', 8);
+    expect(store.series).toEqual([{ label: '2026-W46' }]);
+  });
 });

@@ -83,9 +83,12 @@ describe('ActivityHeatmap', () => {
     expect(document.querySelector('.tooltip')?.textContent).toContain('Muy alta');
   });
 
-  it('repeats the data in a table for assistive technology', () => {
+  it('repeats the data in a table for assistive technology, once the view is painted', async () => {
     render(ActivityHeatmap, { entries, from, to, loading: false });
-    const table = screen.getByRole('table', { name: 'Calendario de calor: actividad diaria' });
+    expect(screen.queryByRole('table')).toBeNull();
+    const table = await screen.findByRole('table', {
+      name: 'Calendario de calor: actividad diaria',
+    });
     const headers = within(table)
       .getAllByRole('columnheader')
       .map((h) => h.textContent);

@@ -1,6 +1,5 @@
 // Short Spanish (Spain) texts of single days for long lists of dates: the abbreviated weekday
-// ("lun"), the day with the abbreviated month ("9 nov") and the same with the year
-// ("9 nov 2026"). The words and their order are the platform's own calendar data, asked of Intl
+// ("lun") and the day with the abbreviated month ("9 nov"). The words and their order are the platform's own calendar data, asked of Intl
 // once per month and weekday and then reused: formatting thousands of dates one by one would
 // cost the history a visible moment. A key that is not a date comes back unchanged.
 
@@ -17,8 +16,8 @@ function momentOf({ year, month, day }: CalendarDate): Date {
 }
 
 /**
- * Formats dates with fixed options by filling the day and the year into the parts Intl gives
- * for the first day of the same month (the month's words do not depend on the day or the year).
+ * Formats dates with fixed options by filling the day into the parts Intl gives for the first
+ * day of the same month (the month's words do not depend on the day or the year).
  */
 class DayComposer {
   readonly #format: Intl.DateTimeFormat;
@@ -36,16 +35,13 @@ class DayComposer {
     }
     let text = '';
     for (const part of parts) {
-      if (part.type === 'day') text += String(date.day);
-      else if (part.type === 'year') text += String(date.year);
-      else text += part.value;
+      text += part.type === 'day' ? String(date.day) : part.value;
     }
     return text;
   }
 }
 
 const dayMonthComposer = new DayComposer({ day: 'numeric', month: 'short' });
-const dayMonthYearComposer = new DayComposer({ day: 'numeric', month: 'short', year: 'numeric' });
 
 let weekdayNames: string[] | null = null;
 
@@ -73,10 +69,4 @@ export function weekdayShort(key: DateKey): string {
 export function dayMonth(key: DateKey): string {
   const date = parseDateKey(key);
   return date === null ? key : dayMonthComposer.format(date);
-}
-
-/** "9 nov 2026". */
-export function dayMonthYear(key: DateKey): string {
-  const date = parseDateKey(key);
-  return date === null ? key : dayMonthYearComposer.format(date);
 }

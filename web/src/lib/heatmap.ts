@@ -42,6 +42,8 @@ export interface HeatEntry {
 }
 
 export interface HeatCell {
+  /** The cell's place in date order: its index in the grid's `cells`. */
+  index: number;
   date: DateKey;
   count: number;
   level: HeatLevel;
@@ -90,6 +92,7 @@ export function heatGrid(entries: readonly HeatEntry[], from: DateKey, to: DateK
     const row = offset % heatRows;
     positions[offset] = cells.length;
     cells.push({
+      index: cells.length,
       date,
       count: heatCount(entry?.count),
       level: heatLevel(entry?.level),

@@ -4,7 +4,7 @@
 
 import type { BadgeVariant } from '../components/variants';
 
-import { dayMonth, dayMonthYear, weekdayShort } from './day-labels';
+import { dayMonth, weekdayShort } from './day-labels';
 import type { DateKey, MarkStatus, PeriodRow, PeriodStatus } from './types';
 
 /** A period is future while it has not begun: its first day is after today. */
@@ -36,16 +36,27 @@ export function statusWord(status: string): string {
   return statusWords[markOf(status)];
 }
 
-/** "Periodo 4: 9 nov 2026 – 9 nov 2026. Cumplido." */
-export function entryLabel(entry: PeriodRow): string {
-  const start = dayMonthYear(entry.periodStart);
-  const end = dayMonthYear(entry.periodEnd);
+/**
+ * How an entry names its days: as the daily grid shows them, with the weekday ("lun 9 nov"), or
+ * as the list shows them ("9 nov"). The label repeats what the entry shows, so that a person who
+ * sees it can also say it to a speech control.
+ */
+export type DayForm = 'weekday' | 'plain';
+
+function dayText(key: DateKey, form: DayForm): string {
+  return form === 'weekday' ? `${weekdayShort(key)} ${dayMonth(key)}` : dayMonth(key);
+}
+
+/** "Periodo 4: 3 nov – 9 nov. Cumplido." */
+export function entryLabel(entry: PeriodRow, form: DayForm): string {
+  const start = dayText(entry.periodStart, form);
+  const end = dayText(entry.periodEnd, form);
   return `Periodo ${entry.periodIndex + 1}: ${start} – ${end}. ${statusWord(entry.status)}.`;
 }
 
 /** The tooltip: the label, or why a future entry cannot be changed. */
-export function entryTooltip(entry: PeriodRow, today: DateKey): string {
-  return isFuture(entry, today) ? 'Periodo futuro no editable' : entryLabel(entry);
+export function entryTooltip(entry: PeriodRow, today: DateKey, form: DayForm): string {
+  return isFuture(entry, today) ? 'Periodo futuro no editable' : entryLabel(entry, form);
 }
 
 /** The pressed state of an entry's button: on for done, half for missed, off otherwise. */
@@ -95,7 +106,7 @@ export function cellDay(entry: PeriodRow): { weekday: string; date: string } {
 export function rowTexts(entry: PeriodRow): { number: string; range: string } {
   return {
     number: `#${entry.periodIndex + 1}`,
-    range: `${dayMonth(entry.periodStart)} – ${dayMonth(entry.periodEnd)}`,
+    range: `${dayText(entry.periodStart, 'plain')} – ${dayText(entry.periodEnd, 'plain')}`,
   };
 }
 

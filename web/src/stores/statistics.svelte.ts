@@ -4,6 +4,8 @@
 // Replies may come back in any order. Only the latest query of each kind writes its result (or
 // its error): a late reply to an earlier one, say for the span the user just left, is dropped.
 // The one `loading` flag stays shared, so it may read false while another query still runs.
+// A reply equal to what the store already holds is not written again: a refresh that brings the
+// same figures leaves the view as it is instead of drawing it anew.
 
 import { api } from '../lib/api';
 import { lastDaysRange } from '../lib/dates';
@@ -36,6 +38,12 @@ export class StatisticsStore {
   #refreshAgain = false;
   /** The number of the latest query of each kind. */
   #latest: Record<QueryKind, number> = { overview: 0, series: 0, heatmap: 0 };
+  /** The JSON text of the result each kind last wrote, and the value it became in the store. */
+  #held: Record<QueryKind, { text: string; value: unknown } | null> = {
+    overview: null,
+    series: null,
+    heatmap: null,
+  };
 
   loadOverview(range: StatsRange): Promise<void> {
     this.#overviewRange = { ...range };
@@ -105,6 +113,18 @@ export class StatisticsStore {
     }
   }
 
+  #current(kind: QueryKind): unknown {
+    return kind === 'overview' ? this.overview : kind === 'series' ? this.series : this.heatmap;
+  }
+
+  #write<R>(kind: QueryKind, result: R, apply: (result: R) => void): void {
+    const text = JSON.stringify(result);
+    const held = this.#held[kind];
+    if (held !== null && held.text === text && held.value === this.#current(kind)) return;
+    apply(result);
+    this.#held[kind] = { text, value: this.#current(kind) };
+  }
+
   async #query<R>(
     kind: QueryKind,
     fetch: () => Promise<R>,
@@ -115,7 +135,7 @@ export class StatisticsStore {
     this.error = null;
     try {
       const result = await fetch();
-      if (ticket === this.#latest[kind]) apply(result);
+      if (ticket === this.#latest[kind]) this.#write(kind, result, apply);
     } catch (error: unknown) {
       if (ticket === this.#latest[kind]) this.error = errorText(error);
     } finally {

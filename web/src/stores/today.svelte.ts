@@ -2,11 +2,20 @@
 // unmarks a challenge's current period from it.
 
 import { api } from '../lib/api';
+import { errorText } from '../lib/errors';
 import type { TodaySnapshot } from '../lib/types';
 
 import { Resource } from './resource.svelte';
+import { toasts } from './toasts.svelte';
 
 export class TodayStore extends Resource<TodaySnapshot> {
+  /**
+   * The snapshot is kept raw, not deeply reactive: it can hold thousands of open tasks, and a
+   * deep proxy would make every pass over them costly. It is never changed in place; a change
+   * replaces the snapshot with a copy that shares every part it leaves alone.
+   */
+  override data = $state.raw<TodaySnapshot | null>(null);
+
   constructor() {
     super(() => api.todaySnapshot());
   }
@@ -34,33 +43,49 @@ export class TodayStore extends Resource<TodaySnapshot> {
   /**
    * Marks the challenge's current period done, or unmarks it when it is done. The row, the day's
    * count and the pending alert change at once; on success the snapshot is loaded again (the
-   * streaks come from the backend), on failure everything goes back as it was. Resolves with
-   * whether the change was sent and accepted.
+   * streaks come from the backend), on failure they go back as they were, the error is shown and
+   * the snapshot is loaded again. Resolves with whether the change was sent and accepted.
    */
   async toggleChallenge(id: string): Promise<boolean> {
-    const row = this.data?.challenges.find((entry) => entry.id === id);
-    if (row === undefined) return false;
+    const before = this.data;
+    const row = before?.challenges.find((entry) => entry.id === id);
+    if (before === null || row === undefined) return false;
     const marking = !row.isDone;
     const target = { challengeId: id, periodIndex: row.periodIndex };
-    const accepted = await this.mutate({
-      optimistic: (snapshot) => {
-        const entry = snapshot.challenges.find((candidate) => candidate.id === id);
-        if (entry === undefined) return;
-        entry.isDone = marking;
-        entry.status = marking ? 'done' : 'pending';
-        entry.canMark = !marking;
-        const done = snapshot.challenges.filter((candidate) => candidate.isDone).length;
-        snapshot.summary.done = done;
-        snapshot.alerts.pendingTodayCount = snapshot.challenges.length - done;
-      },
-      remote: async () => {
-        if (marking) await api.setPeriodStatus({ ...target, status: 'done' });
-        else await api.clearPeriodStatus(target);
-        return true;
-      },
-      successMessage: marking ? 'Reto completado.' : 'Reto desmarcado.',
-    });
-    if (accepted === null) return false;
+
+    const challenges = before.challenges.map((entry) =>
+      entry.id === id
+        ? {
+            ...entry,
+            isDone: marking,
+            status: marking ? ('done' as const) : ('pending' as const),
+            canMark: !marking,
+          }
+        : entry,
+    );
+    const done = challenges.filter((entry) => entry.isDone).length;
+    this.data = {
+      ...before,
+      challenges,
+      summary: { ...before.summary, done },
+      alerts: { ...before.alerts, pendingTodayCount: challenges.length - done },
+    };
+
+    try {
+      if (marking) await api.setPeriodStatus({ ...target, status: 'done' });
+      else await api.clearPeriodStatus(target);
+    } catch (error: unknown) {
+      // The parts this tick changed go back as they were when it began; whatever else arrived
+      // meanwhile stays, and the reload below brings the backend's state.
+      const { challenges: rows, summary, alerts } = before;
+      this.data = { ...this.data, challenges: rows, summary, alerts };
+      void this.invalidate();
+      // After the reload has started, which clears the error of the previous load.
+      this.setErrorPayload(error);
+      toasts.error(errorText(error));
+      return false;
+    }
+    toasts.success(marking ? 'Reto completado.' : 'Reto desmarcado.');
     await this.load();
     return true;
   }
