@@ -185,7 +185,7 @@ before(async () => {
 after(async () => {
   openGate();
   // The restarted program is not a window any more: the session ends with the driver.
-  await Promise.race([app?.stop(), sleep(20000)]);
+  await app?.stop();
   server?.closeAllConnections();
   server?.close();
   if (work) rmSync(work, { recursive: true, force: true });

@@ -94,7 +94,14 @@ export async function startApp({ prepare, program = binary, env = {} } = {}) {
   // Ends the session (the driver closes the window if it is still open) and the driver.
   async function stop() {
     try {
-      await driver.quit();
+      // A program that replaced itself (an installed update) leaves the driver waiting for a
+      // browser that is gone: it is not waited for long.
+      await Promise.race([
+        driver.quit(),
+        sleep(10000).then(() => {
+          throw new Error('the session did not end');
+        }),
+      ]);
     } catch {
       // The window may have been closed by the test already; the process is gone with it.
     } finally {
