@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { utcTimestamp } from '../src/lib/timestamp';
+import { timestampNow } from '../src/lib/timestamp';
 import { urgencyOfDays } from '../src/lib/urgency';
 
 describe('urgency of the days until due', () => {
@@ -20,9 +20,9 @@ describe('urgency of the days until due', () => {
 
 describe('timestamps', () => {
   it('are UTC with whole seconds and "Z", as the backend writes them', () => {
-    expect(utcTimestamp(new Date(Date.UTC(2026, 10, 9, 7, 30, 5, 987)))).toBe(
+    expect(timestampNow(new Date(Date.UTC(2026, 10, 9, 7, 30, 5, 987)))).toBe(
       '2026-11-09T07:30:05Z',
     );
-    expect(utcTimestamp()).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$/);
+    expect(timestampNow()).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$/);
   });
 });

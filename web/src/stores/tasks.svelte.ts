@@ -5,7 +5,7 @@
 import { api } from '../lib/api';
 import { errorText } from '../lib/errors';
 import { countTasks, type TaskCounts } from '../lib/task-groups';
-import { utcTimestamp } from '../lib/timestamp';
+import { timestampNow } from '../lib/timestamp';
 import type { NewTaskDto, Task, TaskFilter, TaskView, UpdateTaskDto } from '../lib/types';
 import { urgencyOfDays } from '../lib/urgency';
 
@@ -90,7 +90,7 @@ export class TasksStore extends Resource<TaskView[]> {
     return this.mutate({
       optimistic: (list) => {
         this.#replace(list, id, (entry) => {
-          entry.updatedAt = utcTimestamp();
+          entry.updatedAt = timestampNow();
           if (patch.title !== undefined) entry.title = patch.title;
           if (patch.notes !== undefined) entry.notes = patch.notes;
           if (patch.dueDate !== undefined) entry.dueDate = patch.dueDate;
@@ -106,7 +106,7 @@ export class TasksStore extends Resource<TaskView[]> {
     return this.mutate({
       optimistic: (list) => {
         this.#replace(list, id, (entry) => {
-          const now = utcTimestamp();
+          const now = timestampNow();
           entry.completedAt = completed ? now : null;
           entry.updatedAt = now;
           // A completed task has no class; a reopened one goes back to the group its days give
