@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { addDays, todayKey } from '../src/lib/dates';
+import { addDays, todayKey, weekdayIndex } from '../src/lib/dates';
 import type { Challenge, PeriodRow, PeriodStatus } from '../src/lib/types';
 
 import { deferred, FakeBackend, settle } from './support/fake-backend';
@@ -74,7 +74,13 @@ async function showDetail(fake: FakeBackend, listed: Challenge[] | null = null) 
   };
   await settle();
   const shown = () => toasts.items.map((toast) => `${toast.severity}: ${toast.message}`);
-  return { onback, shown, unmount: () => result.unmount() };
+  return {
+    onback,
+    shown,
+    unmount: () => {
+      result.unmount();
+    },
+  };
 }
 
 const cells = () => screen.getAllByRole('button', { name: /^Periodo / });
@@ -142,20 +148,17 @@ describe('challenge detail screen', () => {
   it('shows the figures, the badge and one tab stop on the latest period', async () => {
     const { fake } = backendWith(leer, 'ddd');
     await showDetail(fake, [leer]);
-    const figures = Object.fromEntries(
-      [...document.querySelectorAll('.figure')].map((figure) => [
-        figure.querySelector('dt')?.textContent,
-        figure.querySelector('dd')?.textContent.trim(),
-      ]),
-    );
-    expect(Object.keys(figures)).toEqual([
-      'Racha actual',
-      'Racha máxima',
-      'Cumplimiento',
-      'Esta semana',
+    const figures = [...document.querySelectorAll('.figure')].map((figure) => [
+      figure.querySelector('dt')?.textContent,
+      figure.querySelector('dd')?.textContent.trim(),
     ]);
-    expect(figures['Racha actual']).toBe('3 días');
-    expect(figures.Cumplimiento).toBe('100%');
+    expect(figures).toEqual([
+      ['Racha actual', '3 días'],
+      ['Racha máxima', '3 días'],
+      ['Cumplimiento', '100%'],
+      // The three days done up to today, as far as they lie in this week.
+      ['Esta semana', `${Math.min(3, weekdayIndex(today) + 1)}/4`],
+    ]);
     expect(screen.getByText('🔥 Racha de 3 días')).toBeTruthy();
     expect(cells().map((cell) => cell.tabIndex)).toEqual([-1, -1, 0]);
   });
