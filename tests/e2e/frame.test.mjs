@@ -98,7 +98,7 @@ test('the hash opens views and the challenge detail, and history goes back', asy
   await expectView('Hoy · Brivel', 'Hoy');
   await driver.executeScript("window.location.hash = '#/challenges/abc-123';");
   await expectView('Detalle del reto · Brivel', 'Detalle del reto');
-  await driver.findElement(By.xpath("//button[normalize-space(.)='Volver']")).click();
+  await driver.findElement(By.xpath("//button[normalize-space(.)='Volver a retos']")).click();
   await expectView('Retos · Brivel', 'Retos', '#/challenges');
 });
 
