@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commands/router.hpp"
+#include "logic/json_text.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/desktop/assets.hpp"
 #include "platform/desktop/bridge_protocol.hpp"
@@ -149,7 +150,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 
   void send(const Json& envelope) {
-    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = json_text(envelope);
     // The value must be built in the message's own context for the page to receive it.
     auto value = adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
@@ -263,7 +264,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
 
 void deliver_event(WebKitWebView* view, std::string_view event, const Json& payload) {
   std::string name(event);
-  std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = json_text(payload);
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(name.c_str()));
