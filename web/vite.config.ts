@@ -23,7 +23,9 @@ export default defineConfig({
         chunkFileNames: 'assets/[name].js',
         assetFileNames: 'assets/[name][extname]',
         codeSplitting: {
-          groups: [{ name: 'uplot', test: /node_modules[\\/]uplot/ }],
+          // The library's script only: its stylesheet's URL belongs to the page that asks for it,
+          // and would otherwise pull the chunk in with the first script.
+          groups: [{ name: 'uplot', test: /node_modules[\\/]uplot[\\/].*\.js$/ }],
         },
       },
     },

@@ -22,12 +22,12 @@ after(async () => {
 });
 
 // Posts `message` straight to the script message handler, past the page's own bridge, and
-// reports the envelope it was answered with, or how the post failed.
+// reports the envelope it was answered with (sent as JSON text), or how the post failed.
 async function post(message) {
   return driver.executeAsyncScript(
     `const [message, done] = arguments;
      window.webkit.messageHandlers.brivel.postMessage(message).then(
-       (reply) => done({ reply }),
+       (text) => done({ reply: typeof text === 'string' ? JSON.parse(text) : text }),
        (error) => done({ failed: String(error) }));`,
     message,
   );
@@ -39,7 +39,7 @@ async function postBuilt(source) {
     `const done = arguments[0];
      const message = (${source})();
      window.webkit.messageHandlers.brivel.postMessage(message).then(
-       (reply) => done({ reply }),
+       (text) => done({ reply: typeof text === 'string' ? JSON.parse(text) : text }),
        (error) => done({ failed: String(error) }));`,
   );
 }

@@ -3,9 +3,13 @@ import { flushSync, mount } from 'svelte';
 import './app.css';
 import App from './App.svelte';
 import { toasts, type ToastSeverity } from './stores/toasts.svelte';
+import { updates } from './stores/updates.svelte';
 
 const target = document.getElementById('app');
 if (target === null) throw new Error('the page has no #app element');
+
+// First of all: an "update-check" from the backend is heard for the whole life of the page.
+void updates.init();
 
 mount(App, { target });
 // Run the frame's mount effects now rather than with the first frame: they start loading the

@@ -87,4 +87,18 @@ describe('navigation store', () => {
     hashChange('#/settings');
     expect(navigation.activeView).toBe('today');
   });
+
+  it('opens the detail it wrote into the hash, whatever characters its id holds', () => {
+    at('#/today');
+    const navigation = new Navigation();
+    navigation.start();
+    const stop = navigation.follow();
+    navigation.navigateToDetail('challenges', 'a b');
+    window.dispatchEvent(new HashChangeEvent('hashchange'));
+    expect(navigation.detailId).toBe('a b');
+    expect(window.location.hash).toBe('#/challenges/a%20b');
+    hashChange('#/challenges/%20z9%20');
+    expect(navigation.detailId).toBe('z9');
+    stop();
+  });
 });

@@ -137,15 +137,21 @@ describe('resource store: invalidate', () => {
     expect(store.data).toBe('v2');
   });
 
-  it('does not load again after a first load that is still without data', async () => {
+  it('loads once more after a first load that a change overtook', async () => {
+    // A view asked for the store; its first load may read what was there before the change.
     const { fetch, pending } = manualFetch<string>();
     const store = new Resource(fetch);
     const initial = store.load();
     void store.invalidate();
-    pending[0]?.resolve('v1');
+    void store.invalidate();
+    pending[0]?.resolve('before the change');
+    await settle();
+    expect(fetch).toHaveBeenCalledTimes(2);
+    pending[1]?.resolve('after the change');
     await initial;
     await settle();
-    expect(fetch).toHaveBeenCalledTimes(1);
+    expect(fetch).toHaveBeenCalledTimes(2);
+    expect(store.data).toBe('after the change');
   });
 });
 
@@ -208,6 +214,55 @@ describe('resource store: mutate', () => {
     const text = 'Ya existe un elemento con esos datos. (unique constraint violation)';
     expect(store.error).toBe(text);
     expect(toasts.items.map((toast) => [toast.severity, toast.message])).toEqual([['error', text]]);
+  });
+
+  it('rolls back at once, then shows what the backend holds after a reload in between', async () => {
+    const { fetch, pending } = manualFetch<Item[]>();
+    const store = new Resource(fetch);
+    const a = { id: 'a', done: false, tags: [] };
+    const b = { id: 'b', done: false, tags: [] };
+    const initial = store.load();
+    pending[0]?.resolve([a]);
+    await initial;
+
+    const failing = deferred<null>();
+    const change = store.mutate({
+      optimistic: (items) => {
+        const item = items[0];
+        if (item) item.done = true;
+      },
+      remote: () => failing.promise,
+    });
+    const reload = store.load();
+    pending[1]?.resolve([a, b]);
+    await reload;
+    expect(store.data?.map((item) => item.id)).toEqual(['a', 'b']);
+
+    failing.reject({ code: 'db', message: 'database is locked' });
+    expect(await change).toBeNull();
+    // At once: not the refused change any more, even if the copy is older than the last load.
+    expect(store.data).toEqual([a]);
+    expect(fetch).toHaveBeenCalledTimes(3);
+    pending[2]?.resolve([a, b]);
+    await settle();
+    expect(store.data).toEqual([a, b]);
+    expect(store.error).toBe('Error de base de datos. Inténtalo de nuevo. (database is locked)');
+  });
+
+  it('keeps a load that finished during a change begun without data', async () => {
+    const { fetch, pending } = manualFetch<Item[]>();
+    const store = new Resource(fetch);
+    const failing = deferred<null>();
+    const change = store.mutate({ remote: () => failing.promise });
+    const initial = store.load();
+    pending[0]?.resolve([{ id: 'a', done: false, tags: [] }]);
+    await initial;
+    failing.reject('refused');
+    expect(await change).toBeNull();
+    await settle();
+    pending[1]?.resolve([{ id: 'a', done: true, tags: [] }]);
+    await settle();
+    expect(store.data).toEqual([{ id: 'a', done: true, tags: [] }]);
   });
 
   it('restores the copy taken when its own change began, even after later changes', async () => {

@@ -21,6 +21,12 @@ describe('parseRoute', () => {
     ['#/nowhere/abc', null, null],
     ['#/Today', null, null],
     ['#//today', null, null],
+    ['#/challenges/%20z9%20', 'challenges', 'z9'],
+    ['#/challenges/a%20b', 'challenges', 'a b'],
+    ['#/challenges/%C3%B1', 'challenges', 'ñ'],
+    ['#/challenges/%20%20', 'challenges', null],
+    ['#/challenges/%E0%A4%A', 'challenges', null],
+    ['#/challenges/100%', 'challenges', null],
   ])('parses %j', (hash, view, detail) => {
     expect(parseRoute(hash)).toEqual({ view, detail });
   });
@@ -28,7 +34,8 @@ describe('parseRoute', () => {
   it('round-trips every view and a detail through its hash', () => {
     for (const { id } of views)
       expect(parseRoute(routeHash(id))).toEqual({ view: id, detail: null });
-    expect(parseRoute(routeHash('challenges', 'x1'))).toEqual({ view: 'challenges', detail: 'x1' });
+    for (const id of ['x1', 'a b', 'a/b', '100%', 'ñ#?'])
+      expect(parseRoute(routeHash('challenges', id))).toEqual({ view: 'challenges', detail: id });
   });
 });
 

@@ -56,4 +56,102 @@ describe('statistics store', () => {
     await settle();
     expect(fake.calls).toHaveLength(2);
   });
+
+  // Each kind of query, asked twice with different arguments; the first reply comes back last.
+  const staleCases = [
+    {
+      kind: 'overview',
+      command: 'stats_overview',
+      first: (store: StatisticsStore) =>
+        store.loadOverview({ from: '2026-11-17', to: '2026-12-14' }),
+      second: (store: StatisticsStore) =>
+        store.loadOverview({ from: '2026-09-16', to: '2026-12-14' }),
+      read: (store: StatisticsStore): unknown => store.overview,
+    },
+    {
+      kind: 'series',
+      command: 'stats_series',
+      first: (store: StatisticsStore) => store.loadSeries('weekly', 8),
+      second: (store: StatisticsStore) => store.loadSeries('monthly', 6),
+      read: (store: StatisticsStore): unknown => store.series,
+    },
+    {
+      kind: 'heatmap',
+      command: 'stats_heatmap',
+      first: (store: StatisticsStore) => store.loadHeatmap('2025-12-14', '2026-12-13'),
+      second: (store: StatisticsStore) => store.loadHeatmap('2025-12-15', '2026-12-14'),
+      read: (store: StatisticsStore): unknown => store.heatmap,
+    },
+  ];
+
+  it.each(staleCases)(
+    'keeps the latest $kind when the earlier reply comes back last',
+    async ({ command, first, second, read }) => {
+      const store = new StatisticsStore();
+      const replies = [deferred<unknown>(), deferred<unknown>()];
+      let call = 0;
+      fake.respond(command, () => replies[call++]?.promise);
+      const older = first(store);
+      const newer = second(store);
+      expect(store.loading).toBe(true);
+      replies[1]?.resolve({ span: 'new' });
+      await newer;
+      expect(read(store)).toEqual({ span: 'new' });
+      replies[0]?.resolve({ span: 'old' });
+      await older;
+      expect(read(store)).toEqual({ span: 'new' });
+      expect(store.loading).toBe(false);
+      expect(store.error).toBeNull();
+    },
+  );
+
+  it.each(staleCases)(
+    'ignores the late failure of an earlier $kind query',
+    async ({ command, first, second, read }) => {
+      const store = new StatisticsStore();
+      const replies = [deferred<unknown>(), deferred<unknown>()];
+      let call = 0;
+      fake.respond(command, () => replies[call++]?.promise);
+      const older = first(store);
+      const newer = second(store);
+      replies[1]?.resolve({ span: 'new' });
+      replies[0]?.reject({ code: 'db', message: 'locked' });
+      await Promise.all([older, newer]);
+      expect(read(store)).toEqual({ span: 'new' });
+      expect(store.error).toBeNull();
+    },
+  );
+
+  it('lets one kind of query not silence another', async () => {
+    const store = new StatisticsStore();
+    const gate = deferred<unknown>();
+    fake.respond('stats_series', () => gate.promise);
+    const series = store.loadSeries('weekly', 8);
+    await store.loadHeatmap('2025-12-15', '2026-12-14');
+    await store.loadOverview({ from: '2026-11-17', to: '2026-12-14' });
+    gate.resolve([{ label: '2026-W50' }]);
+    await series;
+    expect(store.series).toEqual([{ label: '2026-W50' }]);
+    expect(store.heatmap).toEqual([{ date: '2026-11-09', count: 1, level: 1 }]);
+    expect(store.overview).toEqual({ percentage: 50 });
+  });
+
+  it('leaves what it holds untouched when a reply brings the same figures', async () => {
+    const store = new StatisticsStore();
+    await store.loadHeatmap('2025-12-15', '2026-12-14');
+    await store.loadSeries('weekly', 8);
+    const [heatmap, series] = [store.heatmap, store.series];
+    await store.invalidate();
+    expect(fake.calls).toHaveLength(4);
+    expect(store.heatmap).toBe(heatmap);
+    expect(store.series).toBe(series);
+    fake.respond('stats_heatmap', () => [{ date: '2026-11-09', count: 2, level: 2 }]);
+    await store.invalidate();
+    expect(store.heatmap).not.toBe(heatmap);
+    expect(store.heatmap).toEqual([{ date: '2026-11-09', count: 2, level: 2 }]);
+    // Something else replaced the value meanwhile: the next reply is written whatever it holds.
+    store.series = [];
+    await store.loadSeries('weekly', 8);
+    expect(store.series).toEqual([{ label: '2026-W46' }]);
+  });
 });

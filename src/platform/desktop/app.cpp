@@ -78,6 +78,9 @@ class DesktopApp final : public AppHandle {
     context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     // One local page: no back-forward or page cache worth its memory.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The interface is Spanish whatever the session's locale: date and time fields too.
+    const gchar* const languages[] = {"es-ES", nullptr};
+    webkit_web_context_set_preferred_languages(context_.get(), languages);
     register_app_scheme(context_.get());
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(context_.get(), TRUE);

@@ -39,8 +39,10 @@ constexpr const char* kHandlerName = "brivel";
 constexpr const char* kPageScript = R"js((() => {
   'use strict';
   const port = window.webkit.messageHandlers.brivel;
+  // Replies come as JSON text (see PendingReply::send).
   const send = (message) =>
-    port.postMessage(message).then((reply) => {
+    port.postMessage(message).then((text) => {
+      const reply = typeof text === 'string' ? JSON.parse(text) : text;
       if (reply !== null && typeof reply === 'object' && reply.ok === true) return reply.value;
       throw reply !== null && typeof reply === 'object' && 'error' in reply ? reply.error : reply;
     });
@@ -151,8 +153,11 @@ class PendingReply {
 
   void send(const Json& envelope) {
     std::string text = json_text(envelope);
-    // The value must be built in the message's own context for the page to receive it.
-    auto value = adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
+    // The page gets the JSON text and parses it itself: a string crosses to the web process in
+    // one piece, while a structured value is copied object by object on both sides, which took
+    // seconds for a list of thousands of tasks. The value must be built in the message's own
+    // context for the page to receive it.
+    auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 

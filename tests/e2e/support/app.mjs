@@ -45,9 +45,18 @@ async function waitForDriver(url, driverProcess, output) {
 }
 
 // Resolves with { driver, dataDir, output, stop }. `output.text` is everything the driver and
-// the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`.
-export async function startApp() {
+// the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`. Options:
+// `prepare(dataDir)`, run before the program starts (to seed its data); `program`, another
+// program file to start than BRIVEL_BINARY; `env`, variables the program gets besides the test's
+// own.
+export async function startApp({ prepare, program = binary, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
+  try {
+    await prepare?.(dataDir);
+  } catch (error) {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const output = {
@@ -58,7 +67,7 @@ export async function startApp() {
   };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, NO_COLOR: '1' },
+    env: { ...process.env, NO_COLOR: '1', ...env },
   });
   driverProcess.stdout.on('data', (chunk) => (output.text += chunk));
   driverProcess.stderr.on('data', (chunk) => (output.text += chunk));
@@ -71,7 +80,7 @@ export async function startApp() {
       .withCapabilities({
         browserName: 'brivel',
         'webkitgtk:browserOptions': {
-          binary,
+          binary: program,
           args: ['--automation', '--data-dir', dataDir],
         },
       })

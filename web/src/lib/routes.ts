@@ -42,12 +42,21 @@ export function parseRoute(hash: string): Route {
   if (slash === -1) return { view: isViewId(rest) ? rest : null, detail: null };
   const view = rest.slice(0, slash);
   if (!isViewId(view)) return { view: null, detail: null };
-  const detail = rest.slice(slash + 1).trim();
+  const detail = decodeDetail(rest.slice(slash + 1))?.trim() ?? '';
   return { view, detail: detail === '' ? null : detail };
 }
 
+/** The web view percent-encodes what goes into a hash; a malformed escape names no detail. */
+function decodeDetail(encoded: string): string | null {
+  try {
+    return decodeURIComponent(encoded);
+  } catch {
+    return null;
+  }
+}
+
 export function routeHash(view: ViewId, detail: string | null = null): string {
-  return detail === null ? `#/${view}` : `#/${view}/${detail}`;
+  return detail === null ? `#/${view}` : `#/${view}/${encodeURIComponent(detail)}`;
 }
 
 export const detailLabel = 'Detalle del reto';

@@ -60,11 +60,12 @@ export class Resource<T> {
 
   /**
    * Marks the data stale. A store that never loaded stays unloaded until a view asks for it, so
-   * only a store with data (or, during a load, one that had data) loads again.
+   * only a store with data, or one whose load runs (a view asked for it, and that load may read
+   * what was there before the change), loads again.
    */
   invalidate(): Promise<void> {
     if (this.#inFlight !== null) {
-      if (this.data !== null) this.#loadAgain = true;
+      this.#loadAgain = true;
       return this.#inFlight;
     }
     return this.data !== null ? this.load() : Promise.resolve();
@@ -76,12 +77,16 @@ export class Resource<T> {
 
   /**
    * Applies `optimistic` to the data, then runs `remote`. On success the result comes back and
-   * the data is left for the backend's "data-changed" event to refresh; on failure the data is
-   * put back exactly as it was when this change began, the error is set and shown, and the
-   * result is null.
+   * the data is left for the backend's "data-changed" event to refresh. On failure the data is
+   * put back at once as it was when this change began (the screen never stays on a refused
+   * change), and then loaded again: a reload or another change may have brought newer data in
+   * meanwhile, which that copy would otherwise hide. The error is set and shown, and the result
+   * is null.
    */
   async mutate<R>({ optimistic, remote, successMessage }: Mutation<T, R>): Promise<R | null> {
-    const before = deepCopy(this.data);
+    // Nothing was changed locally while there was no data, so nothing is put back then: a load
+    // that finished meanwhile keeps its result.
+    const before = this.data === null ? null : { copy: deepCopy(this.data) };
     if (this.data !== null && optimistic !== undefined) {
       try {
         optimistic(this.data);
@@ -94,7 +99,9 @@ export class Resource<T> {
       if (successMessage !== undefined) toasts.success(successMessage);
       return result;
     } catch (error: unknown) {
-      this.data = before;
+      if (before !== null) this.data = before.copy;
+      void this.invalidate();
+      // After the reload has started, which clears the error of the previous load.
       this.setErrorPayload(error);
       toasts.error(errorText(error));
       return null;

@@ -1,0 +1,84 @@
+// The tasks view's arrangement of the backend's task list: the filter, the counts of each filter
+// and the five urgency groups. The backend decides each task's class and the order; this only
+// sorts the tasks into groups, keeping that order inside each group.
+
+import type { TaskFilter, TaskView, Timestamp, UrgencyClass } from './types';
+
+export type TaskGroupId = 'overdue' | 'today' | 'upcoming' | 'unscheduled' | 'completed';
+
+export interface TaskGroupLook {
+  id: TaskGroupId;
+  label: string;
+  /** The variant of the group's count badge. */
+  variant: 'danger' | 'primary' | 'info' | 'default' | 'success';
+  collapsedAtFirst: boolean;
+}
+
+/** The groups in display order. */
+export const taskGroups: readonly TaskGroupLook[] = [
+  { id: 'overdue', label: 'Vencidas', variant: 'danger', collapsedAtFirst: false },
+  { id: 'today', label: 'Hoy', variant: 'primary', collapsedAtFirst: false },
+  { id: 'upcoming', label: 'Próximas', variant: 'info', collapsedAtFirst: false },
+  { id: 'unscheduled', label: 'Sin fecha', variant: 'default', collapsedAtFirst: false },
+  { id: 'completed', label: 'Completadas', variant: 'success', collapsedAtFirst: true },
+];
+
+export interface TaskGroup extends TaskGroupLook {
+  tasks: TaskView[];
+}
+
+export interface TaskCounts {
+  open: number;
+  completed: number;
+  all: number;
+}
+
+/** What grouping reads of a task; a completed task may come without a class. */
+interface Listed {
+  completedAt?: Timestamp | null;
+  class?: UrgencyClass | null;
+}
+
+export function isCompleted(task: Pick<Listed, 'completedAt'>): boolean {
+  return task.completedAt !== null && task.completedAt !== undefined;
+}
+
+const groupOfClass = new Map<string, TaskGroupId>([
+  ['overdue', 'overdue'],
+  ['today', 'today'],
+  ['soon', 'upcoming'],
+  ['later', 'upcoming'],
+]);
+
+/** Completed tasks go to "completed", open ones by class; any other class counts as no date. */
+export function groupOf(task: Listed): TaskGroupId {
+  if (isCompleted(task)) return 'completed';
+  return groupOfClass.get(task.class ?? 'none') ?? 'unscheduled';
+}
+
+export function matchesFilter(task: Pick<Listed, 'completedAt'>, filter: TaskFilter): boolean {
+  if (filter === 'all') return true;
+  return isCompleted(task) === (filter === 'completed');
+}
+
+export function filterTasks<T extends Pick<Listed, 'completedAt'>>(
+  list: readonly T[],
+  filter: TaskFilter,
+): T[] {
+  return filter === 'all' ? [...list] : list.filter((task) => matchesFilter(task, filter));
+}
+
+export function countTasks(list: readonly Pick<Listed, 'completedAt'>[]): TaskCounts {
+  let completed = 0;
+  for (const task of list) if (isCompleted(task)) completed += 1;
+  return { open: list.length - completed, completed, all: list.length };
+}
+
+/** The groups that hold at least one task, in display order, each in the list's order. */
+export function groupTasks(list: readonly TaskView[]): TaskGroup[] {
+  const buckets = new Map<TaskGroupId, TaskView[]>(taskGroups.map((look) => [look.id, []]));
+  for (const task of list) buckets.get(groupOf(task))?.push(task);
+  return taskGroups
+    .map((look) => ({ ...look, tasks: buckets.get(look.id) ?? [] }))
+    .filter((group) => group.tasks.length > 0);
+}

@@ -1,0 +1,62 @@
+// The texts of the update group and dialog of the settings view: the state, the download's
+// progress, the day of the last check and the date of a release.
+
+import { dateKey, longDate, parseDateKey } from './dates';
+
+export type UpdateState = 'idle' | 'checking' | 'available' | 'upToDate' | 'downloading' | 'error';
+
+export type UpdateTone = 'neutral' | 'success' | 'primary' | 'danger';
+
+export const checkFailedText = 'No se pudo comprobar';
+
+const stateTexts: Record<UpdateState, { text: string; tone: UpdateTone }> = {
+  idle: { text: 'Sin comprobar', tone: 'neutral' },
+  checking: { text: 'Comprobando…', tone: 'neutral' },
+  upToDate: { text: 'Brivel está al día', tone: 'success' },
+  available: { text: 'Actualización disponible', tone: 'primary' },
+  downloading: { text: 'Descargando…', tone: 'primary' },
+  error: { text: checkFailedText, tone: 'danger' },
+};
+
+export function updateStateText(state: UpdateState): { text: string; tone: UpdateTone } {
+  return stateTexts[state];
+}
+
+/** downloaded / total, at most 1, when the total is known and above 0; else null. */
+export function progressRatio(downloaded: number, total: number | null): number | null {
+  if (total === null || !(total > 0)) return null;
+  return Math.min(downloaded / total, 1);
+}
+
+/** "Descargando… 42 %", or "Descargando…" while the size is unknown. */
+export function downloadingText(ratio: number | null): string {
+  return ratio === null ? 'Descargando…' : `Descargando… ${Math.round(ratio * 100)} %`;
+}
+
+/** The day of the last check as a long date, "Nunca" before the first, other text unchanged. */
+export function lastCheckText(day: string | null): string {
+  return day === null ? 'Nunca' : longDate(day);
+}
+
+const rfc3339 =
+  /^(\d{4}-\d{2}-\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-](\d{2}):(\d{2}))$/;
+
+/** The moment of an RFC 3339 date and time, or null when the text is not one. */
+export function parseTimestamp(text: string): Date | null {
+  const match = rfc3339.exec(text);
+  if (match === null || parseDateKey(match[1] ?? '') === null) return null;
+  const [hours, minutes, seconds] = [match[2], match[3], match[4]].map(Number);
+  if ((hours ?? 99) > 23 || (minutes ?? 99) > 59 || (seconds ?? 99) > 60) return null;
+  const offsetHours = Number(match[7] ?? 0);
+  const offsetMinutes = Number(match[8] ?? 0);
+  if (offsetHours > 23 || offsetMinutes > 59) return null;
+  const moment = new Date(text.replace(' ', 'T'));
+  return Number.isNaN(moment.getTime()) ? null : moment;
+}
+
+/** A release's date: the long local date of a timestamp, other text unchanged, "Sin fecha". */
+export function releaseDateText(date: string | null | undefined): string {
+  if (date === null || date === undefined || date === '') return 'Sin fecha';
+  const moment = parseTimestamp(date);
+  return moment === null ? date : longDate(dateKey(moment));
+}
