@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
       if (i >= args.size()) return usage_error("call needs a command name or --batch");
       if (args[i] == "--batch") {
         if (i + 1 != args.size()) return usage_error("call --batch takes no other argument");
-        return cli::run_batch(data_dir, std::cin, std::cout, std::cerr);
+        return cli::run_batch(data_dir, std::cin, std::cout);
       }
       if (i + 2 < args.size()) return usage_error("call takes a command and one JSON argument");
       std::optional<std::string> json;

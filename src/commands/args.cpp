@@ -1,9 +1,13 @@
 #include "commands/args.hpp"
 
-#include <algorithm>
+#include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "logic/json_text.hpp"
+#include "logic/utf8.hpp"
 
 namespace brivel {
 
@@ -18,9 +22,9 @@ std::string describe_json(const Json& value) {
     case Json::value_t::number_unsigned:
       return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Json::value_t::number_float:
-      return fmt::format("floating point `{}`", value.dump());
+      return fmt::format("floating point `{}`", json_text(value));
     case Json::value_t::string:
-      return fmt::format("string {}", value.dump());
+      return fmt::format("string {}", json_text(value));
     case Json::value_t::array:
       return "sequence";
     case Json::value_t::object:
@@ -52,10 +56,16 @@ bool decode_value<bool>(const Json& value) {
 
 template <>
 std::int64_t decode_value<std::int64_t>(const Json& value) {
-  if (value.is_number_integer()) return value.get<std::int64_t>();
+  // The reader stores every non-negative integer as unsigned, and is_number_integer holds for
+  // those too: an unsigned one above the signed maximum must not wrap.
   if (value.is_number_unsigned()) {
-    throw DecodeError(fmt::format("invalid value: {}, expected i64", describe_json(value)));
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      throw DecodeError(fmt::format("invalid value: {}, expected i64", describe_json(value)));
+    }
+    return static_cast<std::int64_t>(n);
   }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   wrong_type(value, "i64");
 }
 
@@ -121,24 +131,34 @@ void Args::fail(std::string_view key, std::string_view reason) const {
 
 namespace brivel {
 
+DecodeError argument_text_too_long() {
+  return DecodeError(
+      fmt::format("invalid JSON arguments: longer than {} bytes", kMaxArgumentBytes));
+}
+
 Json parse_arguments(std::string_view text) {
-  std::vector<std::vector<std::string>> seen;  // keys of each open object, innermost last
+  if (text.size() > kMaxArgumentBytes) throw argument_text_too_long();
+  std::vector<std::unordered_set<std::string>> seen;  // keys of each open object, innermost last
   std::string duplicate;
-  auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
+  // `depth` counts the containers around the value the event is about.
+  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
-        seen.emplace_back();
+      case Json::parse_event_t::array_start:
+        // Refused while parsing, before a deep value exists that copying or writing would
+        // recurse through.
+        if (depth >= kMaxArgumentDepth) {
+          throw DecodeError(fmt::format("invalid JSON arguments: nested deeper than {} levels",
+                                        kMaxArgumentDepth));
+        }
+        if (event == Json::parse_event_t::object_start) seen.emplace_back();
         break;
       case Json::parse_event_t::object_end:
         if (!seen.empty()) seen.pop_back();
         break;
       case Json::parse_event_t::key: {
         auto key = parsed.get<std::string>();
-        auto& keys = seen.back();
-        if (duplicate.empty() && std::find(keys.begin(), keys.end(), key) != keys.end()) {
-          duplicate = key;
-        }
-        keys.push_back(std::move(key));
+        if (!seen.back().insert(key).second && duplicate.empty()) duplicate = std::move(key);
         break;
       }
       default:
@@ -149,8 +169,10 @@ Json parse_arguments(std::string_view text) {
   Json out;
   try {
     out = Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
-    throw DecodeError(std::string("invalid JSON arguments: ") + e.what());
+  } catch (const Json::exception& e) {
+    // Syntax errors, and numbers beyond the double range ("number overflow"). The library quotes
+    // the bytes it read last, which need not be UTF-8.
+    throw DecodeError("invalid JSON arguments: " + replace_invalid_utf8(e.what()));
   }
   if (!duplicate.empty()) throw DecodeError("duplicate field `" + duplicate + "`");
   return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -22,7 +23,8 @@ class DecodeError : public std::runtime_error {
 std::string describe_json(const Json& value);
 
 // Decodes one JSON value as T (std::string, bool, std::int64_t, double, Json); throws DecodeError
-// with "invalid type: ..., expected ..." on a wrong type. Integers must be exact: 1.0 is not one.
+// with "invalid type: ..., expected ..." on a wrong type. Integers must be exact: 1.0 is not one;
+// an integer beyond the signed 64-bit range is "invalid value: integer `N`, expected i64".
 template <class T>
 T decode_value(const Json& value);
 
@@ -117,8 +119,21 @@ class Args {
 
 namespace brivel {
 
-// Parses the JSON text of a call's arguments. A syntax error, or a key given twice in one object,
-// is a DecodeError ("duplicate field `x`").
+// The most a call's argument text may hold, so that no caller can make a shell build a huge or
+// deeply nested value. The size is above anything a command needs: a task's notes and a
+// challenge's description have no limit of their own, but a backup, which has to hold them, may
+// not exceed 20 MiB. The depth is far above the three levels the deepest arguments use.
+inline constexpr std::size_t kMaxArgumentBytes = 16 << 20;
+inline constexpr int kMaxArgumentDepth = 64;  // nested objects and arrays
+
+// The DecodeError of a text longer than kMaxArgumentBytes.
+DecodeError argument_text_too_long();
+
+// Parses the JSON text of a call's arguments. Every failure is a DecodeError, whatever the JSON
+// library says: a syntax error or a number beyond the double range ("invalid JSON arguments: " and
+// the library's text, with invalid UTF-8 replaced), a text longer than kMaxArgumentBytes or
+// nested deeper than kMaxArgumentDepth, or a key given twice in one object ("duplicate field
+// `x`", found with one hash lookup per key).
 Json parse_arguments(std::string_view text);
 
 }  // namespace brivel

@@ -28,11 +28,18 @@ Date check_date(const std::string& text, std::string_view field) {
   return *d;
 }
 
+// The longest range one call accepts: a hundred years of 365.25 days. No view asks for more
+// than one year, and the heatmap's answer grows with every day of its range.
+constexpr std::int64_t kMaxRangeDays = 36525;
+
 DateRange check_range(const std::string& from, const std::string& to) {
   DateRange r{check_date(from, "from"), check_date(to, "to")};
   if (r.to < r.from) {
     throw AppError::validation_field(
         "from", "La fecha de inicio no puede ser posterior a la fecha de fin.");
+  }
+  if (r.to.day_number() - r.from.day_number() >= kMaxRangeDays) {
+    throw AppError::validation_field("to", "El rango de fechas no puede superar los 100 años.");
   }
   return r;
 }

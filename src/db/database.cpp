@@ -35,10 +35,11 @@ std::string file_label(const fs::path& path) {
 }  // namespace
 
 void configure(SQLite::Database& db) {
+  db.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
+  refuse_newer_schema(db);
   db.exec("PRAGMA journal_mode = WAL");
   db.exec("PRAGMA foreign_keys = ON");
   db.exec("PRAGMA synchronous = NORMAL");
-  db.exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
 }
 
 Opened open(const fs::path& path) {

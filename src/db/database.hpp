@@ -19,8 +19,10 @@ struct Opened {
 // error otherwise); a file newer than this build is refused untouched.
 Opened open(const std::filesystem::path& path);
 
-// Applies, outside any transaction and in this order: WAL journal, foreign keys, synchronous
-// NORMAL, a 5000 ms busy timeout.
+// Prepares a newly opened connection, outside any transaction and in this order: a 5000 ms busy
+// timeout (first, so that every later step waits for another connection's lock instead of
+// failing at once), the refusal of a file newer than this build (before anything of it changes),
+// WAL journal, foreign keys, synchronous NORMAL.
 void configure(SQLite::Database& db);
 
 }  // namespace brivel::db

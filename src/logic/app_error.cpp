@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "logic/json_text.hpp"
+
 namespace brivel {
 
 std::string_view code_word(ErrorCode code) {
@@ -79,9 +81,9 @@ std::string AppError::debug_string() const {
   std::string out = "AppError { code: ";
   out += code_variant(code_);
   out += ", message: ";
-  out += Json(message_).dump();
+  out += json_text(Json(message_));
   out += ", details: ";
-  out += details_ ? "Some(" + details_->dump() + ")" : std::string("None");
+  out += details_ ? "Some(" + json_text(*details_) + ")" : std::string("None");
   out += " }";
   return out;
 }

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "logic/date.hpp"
+#include "logic/utf8.hpp"
 
 namespace brivel {
 namespace {
@@ -348,7 +349,8 @@ class BackupReader {
       std::size_t end = text.find("] ");
       if (end != std::string::npos) text.erase(0, end + 2);
     }
-    throw Unreadable{text};
+    // The library quotes the bytes it read last, which need not be UTF-8.
+    throw Unreadable{replace_invalid_utf8(text)};
   }
 
  private:
@@ -590,25 +592,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-// The length of the valid UTF-8 sequence at `text[i]`, or 0 when there is none: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto at = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(text[k]); };
-  const unsigned b = at(i);
-  auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-    return k < text.size() && at(k) >= lo && at(k) <= hi;
-  };
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (b == 0xE0) return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
-  if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
-  if (b == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
-  if (b == 0xF0) return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  if (b >= 0xF1 && b <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  if (b == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  return 0;
-}
-
 }  // namespace
 
 void PrettyJsonWriter::newline_indent(std::size_t depth) {
@@ -647,31 +630,32 @@ void PrettyJsonWriter::begin_array() { open('['); }
 void PrettyJsonWriter::end_array() { close(']'); }
 
 void PrettyJsonWriter::key(std::string_view name) {
-  check_utf8(name);
+  const std::optional<std::string> text = repaired(name);
   before_value();
-  quoted(name);
+  quoted(text ? *text : name);
   buffer_ += ": ";
   after_key_ = true;
 }
 
 void PrettyJsonWriter::string(std::string_view text) {
-  check_utf8(text);
+  const std::optional<std::string> valid = repaired(text);
   before_value();
-  quoted(text);
+  quoted(valid ? *valid : text);
   maybe_flush();
 }
 
-void PrettyJsonWriter::check_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = utf8_length(text, i);
-    if (n == 0) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      const auto b = static_cast<unsigned char>(text[i]);
-      throw JsonTextError("invalid UTF-8 byte at index " + std::to_string(i) + ": 0x" +
-                          kHex[b >> 4] + kHex[b & 0xF]);
-    }
-    i += n;
+std::optional<std::string> PrettyJsonWriter::repaired(std::string_view text) {
+  if (is_valid_utf8(text)) return std::nullopt;
+  if (invalid_text_ == InvalidText::kReplace) {
+    ++replaced_texts_;
+    return replace_invalid_utf8(text);
   }
+  std::size_t i = 0;
+  while (std::size_t n = utf8_sequence_length(text, i)) i += n;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(text[i]);
+  throw JsonTextError("invalid UTF-8 byte at index " + std::to_string(i) + ": 0x" + kHex[b >> 4] +
+                      kHex[b & 0xF]);
 }
 
 void PrettyJsonWriter::quoted(std::string_view text) {

@@ -94,6 +94,11 @@ class JsonTextError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the writer does with text that is not valid UTF-8: refuse it (an export writes the data
+// as it is or not at all), or write it with each invalid byte replaced by U+FFFD (the safety copy
+// of an import, which must be written whatever the stored bytes are).
+enum class InvalidText { kRefuse, kReplace };
+
 // Writes JSON in the backup layout, in pieces, so that a large file never exists as one string:
 // two spaces of indentation per level, every key and array element on its own line, ": " after
 // a key, "," after every element but the last, empty containers as {} and []. Strings are
@@ -101,7 +106,8 @@ class JsonTextError : public std::runtime_error {
 // characters. The caller keeps the nesting well formed; `finish` hands the last bytes to the sink.
 class PrettyJsonWriter {
  public:
-  explicit PrettyJsonWriter(ByteSink& sink) : sink_(sink) {}
+  explicit PrettyJsonWriter(ByteSink& sink, InvalidText invalid_text = InvalidText::kRefuse)
+      : sink_(sink), invalid_text_(invalid_text) {}
 
   void begin_object();
   void end_object();
@@ -109,7 +115,8 @@ class PrettyJsonWriter {
   void end_array();
   void key(std::string_view name);
 
-  // Throws JsonTextError for text that is not valid UTF-8; nothing of it is written.
+  // Text that is not valid UTF-8: under kRefuse, JsonTextError and nothing of it is written;
+  // under kReplace, written repaired and counted. Keys likewise.
   void string(std::string_view text);
   void integer(std::int64_t value);
   void boolean(bool value);
@@ -120,8 +127,12 @@ class PrettyJsonWriter {
   // Hands every buffered byte to the sink.
   void finish();
 
+  // How many strings and keys were written repaired.
+  std::int64_t replaced_texts() const { return replaced_texts_; }
+
  private:
-  static void check_utf8(std::string_view text);
+  // None when `text` is valid as it is; else its repair, or JsonTextError (see `string`).
+  std::optional<std::string> repaired(std::string_view text);
   void quoted(std::string_view text);
   void before_value();
   void open(char bracket);
@@ -130,6 +141,8 @@ class PrettyJsonWriter {
   void maybe_flush();
 
   ByteSink& sink_;
+  const InvalidText invalid_text_;
+  std::int64_t replaced_texts_ = 0;
   std::string buffer_;
   std::vector<bool> empty_;  // per open container: nothing written in it yet
   bool after_key_ = false;

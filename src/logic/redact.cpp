@@ -1,5 +1,6 @@
 #include "logic/redact.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -68,8 +69,7 @@ std::string redact_urls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (true) {
-    std::size_t start = text.find("http://");
-    if (start == std::string_view::npos) start = text.find("https://");
+    const std::size_t start = std::min(text.find("http://"), text.find("https://"));
     if (start == std::string_view::npos) {
       out += text;
       return out;
@@ -78,6 +78,19 @@ std::string redact_urls(std::string_view text) {
     out += "<url>";
     text.remove_prefix(url_end(text, start));
   }
+}
+
+std::string redact_uri(std::string_view uri) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto scheme_char = [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  };
+  const std::size_t colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !letter(uri[0]) ||
+      !std::all_of(uri.begin(), uri.begin() + static_cast<std::ptrdiff_t>(colon), scheme_char)) {
+    return "<url>";
+  }
+  return std::string(uri.substr(0, colon)) + ":<url>";
 }
 
 }  // namespace brivel

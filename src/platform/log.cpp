@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include <fmt/chrono.h>
@@ -104,6 +105,15 @@ std::string_view level_colour(Level level) {
       return "\x1b[31m";
   }
   return "";
+}
+
+// Whole seconds in UTC with "Z". Formatting the time point itself would give local time: the
+// formatting library converts it with localtime.
+std::string utc_timestamp(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", utc);
 }
 
 }  // namespace
@@ -224,8 +234,8 @@ void write(Level level, std::string_view target, std::string_view message,
   bool colour = l.colour;
   std::FILE* out = l.out;
   lock.unlock();
-  auto now = std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
-  std::string line = fmt::format("{:%Y-%m-%dT%H:%M:%S}Z ", now);
+  std::string line = utc_timestamp(std::chrono::system_clock::now());
+  line += ' ';
   line += format_record(level, target, message, fields, colour);
   line += '\n';
   lock.lock();

@@ -72,7 +72,8 @@ void init(Stream stream = Stream::Stdout);
 
 bool enabled(Level level, std::string_view target);
 
-// Writes one record as a line: time, level, target, message, then name=value fields.
+// Writes one record as a line: time (UTC, whole seconds, "2026-11-09T08:15:00Z"), level, target,
+// message, then name=value fields.
 // Thread-safe; records from different threads never interleave within a line.
 void write(Level level, std::string_view target, std::string_view message,
            std::initializer_list<Field> fields = {});

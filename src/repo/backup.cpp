@@ -375,17 +375,19 @@ Json to_json(const ImportSummary& s) {
   return out;
 }
 
-std::int64_t write_backup_file(const BackupContents& contents, const fs::path& target,
-                               std::string_view exported_at, std::string_view app_version,
-                               SizeLimit size_limit) {
+WrittenBackup write_backup_file(const BackupContents& contents, const fs::path& target,
+                                std::string_view exported_at, std::string_view app_version,
+                                SizeLimit size_limit, InvalidText invalid_text) {
   // A relative directory is taken relative to the working directory, like the target itself.
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   TempFile temp(dir, dir.string());
   FileSink sink(temp.fd());
+  WrittenBackup written;
   try {
-    PrettyJsonWriter writer(sink);
+    PrettyJsonWriter writer(sink, invalid_text);
     write_envelope(writer, contents, exported_at, app_version);
     writer.finish();
+    written.replaced_texts = writer.replaced_texts();
   } catch (const JsonTextError& e) {
     throw AppError::io("No se pudo escribir la copia de seguridad: " + std::string(e.what()) + ".");
   } catch (const std::system_error& e) {
@@ -400,16 +402,16 @@ std::int64_t write_backup_file(const BackupContents& contents, const fs::path& t
   } catch (const std::system_error& e) {
     throw AppError::io(e.code().message());
   }
-  const std::int64_t bytes = st.st_size;
-  if (size_limit == SizeLimit::kEnforced && bytes > kMaxBackupBytes) {
-    throw oversized_export_error(bytes);
+  written.bytes = st.st_size;
+  if (size_limit == SizeLimit::kEnforced && written.bytes > kMaxBackupBytes) {
+    throw oversized_export_error(written.bytes);
   }
   if (int error = temp.rename_to(target); error != 0) {
     throw AppError::io("No se pudo guardar la copia en '" + target.string() +
                        "': " + os_error_text(error) + ".");
   }
   sync_directory(dir);
-  return bytes;
+  return written;
 }
 
 ExportSummary export_backup(SQLite::Database& db, const std::string& target, Date today,
@@ -426,7 +428,7 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
   check_record_counts(contents.challenges.size(), contents.checkins.size(), contents.tasks.size());
   ExportSummary s;
   s.path = target;
-  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::kEnforced);
+  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::kEnforced).bytes;
   s.challenges = static_cast<std::int64_t>(contents.challenges.size());
   s.checkins = static_cast<std::int64_t>(contents.checkins.size());
   s.tasks = static_cast<std::int64_t>(contents.tasks.size());
@@ -489,6 +491,7 @@ BackupFile read_backup_file(const std::string& path) {
 std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,
                               std::string_view timestamp, std::string_view app_version) {
   std::string name;
+  std::int64_t replaced_texts = 0;
   try {
     create_backups_dir(place.dir);
     // Under the import's write lock no other import can pick the same name meanwhile.
@@ -501,7 +504,9 @@ std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place
                          place.dir.string() + "': " + os_error_text(errno) + ".");
     }
     BackupContents contents = read_backup_contents(db, place.today);
-    write_backup_file(contents, place.dir / name, timestamp, app_version, SizeLimit::kIgnored);
+    replaced_texts = write_backup_file(contents, place.dir / name, timestamp, app_version,
+                                       SizeLimit::kIgnored, InvalidText::kReplace)
+                         .replaced_texts;
   } catch (const AppError& e) {
     if (e.code() == ErrorCode::Io) throw;
     throw AppError::io("No se pudo guardar la copia de seguridad de los datos actuales: " +
@@ -509,6 +514,10 @@ std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place
   } catch (const SQLite::Exception& e) {
     throw AppError::io("No se pudo guardar la copia de seguridad de los datos actuales: " +
                        std::string(e.what()) + ".");
+  }
+  if (replaced_texts > 0) {
+    log::warn(kLogTarget, "invalid text replaced in the safety copy",
+              {{"file", name}, {"texts", replaced_texts}});
   }
   log::info(kLogTarget, "safety copy written", {{"file", name}});
   return name;

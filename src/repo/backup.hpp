@@ -44,14 +44,22 @@ Json to_json(const ExportSummary& summary);
 
 enum class SizeLimit { kEnforced, kIgnored };
 
+// What writing a backup file did.
+struct WrittenBackup {
+  std::int64_t bytes = 0;           // the size of the file
+  std::int64_t replaced_texts = 0;  // texts written with U+FFFD for invalid UTF-8 (kReplace)
+};
+
 // Writes `contents` as a backup file at `target`, atomically: a temporary file created
 // exclusively with mode 0600 next to the target (".brivel-backup-XXXXXX.tmp"), the JSON streamed
 // into it, fsync, the size checked (unless ignored), rename over the target, fsync of the
-// directory (a failure there is only logged). On every failure the temporary file is gone and
-// the target untouched. Returns the size of the file.
-std::int64_t write_backup_file(const BackupContents& contents, const std::filesystem::path& target,
-                               std::string_view exported_at, std::string_view app_version,
-                               SizeLimit size_limit);
+// directory (a failure there is only logged). Text that is not valid UTF-8 is refused (an io
+// error naming the byte) or replaced, as `invalid_text` says. On every failure the temporary file
+// is gone and the target untouched.
+WrittenBackup write_backup_file(const BackupContents& contents, const std::filesystem::path& target,
+                                std::string_view exported_at, std::string_view app_version,
+                                SizeLimit size_limit,
+                                InvalidText invalid_text = InvalidText::kRefuse);
 
 // The export on its own connection `db`: checks the target's extension, reads everything in one
 // read transaction, checks the record counts, writes the file and logs "backup exported".
@@ -83,7 +91,10 @@ struct SafetyCopyPlace {
 
 // Writes a backup of the current contents of `db` (inside the caller's transaction) into
 // `place.dir` under a name not yet taken, without the count and size limits, and logs "safety
-// copy written". Returns the file name. Every failure to write it is an io error.
+// copy written". Stored text that is not valid UTF-8 (left by another tool) does not stop it: it
+// is written with U+FFFD in place of the invalid bytes, and a warning "invalid text replaced in
+// the safety copy" counts the texts. Returns the file name. Every failure to write it is an io
+// error.
 std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,
                               std::string_view timestamp, std::string_view app_version);
 

@@ -10,13 +10,24 @@
 
 namespace brivel {
 
-RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp) {
+namespace {
+
+bool rolled_over_on(SQLite::Database& db, Date today) {
   std::optional<Json> last = read_setting_value(db, settings_key::kLastRolloverOn);
-  if (last && last->is_string()) {
-    auto date = parse_date(last->get<std::string>());
-    if (date && *date == today) return {};
-  }
-  SQLite::Transaction tx(db);
+  if (!last || !last->is_string()) return false;
+  auto date = parse_date(last->get<std::string>());
+  return date && *date == today;
+}
+
+}  // namespace
+
+RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp) {
+  if (rolled_over_on(db, today)) return {};
+  // The write lock from the start: a deferred transaction that read first could not wait for
+  // another program's write, it would fail as soon as it tried to write itself.
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  // That program may have been another rollover.
+  if (rolled_over_on(db, today)) return {};
   RolloverResult result = rollover_core(db, today, timestamp);
   tx.commit();
   return result;

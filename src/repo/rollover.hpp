@@ -15,8 +15,10 @@ struct RolloverResult {
 };
 
 // The gated run, at most once per local day (caller holds the lock): when `last_rollover_on` is
-// not `today`, runs the core in one transaction. A failure rolls everything back and is thrown;
-// the next call on the same day tries again. `timestamp` is the run's marking time.
+// not `today`, runs the core in one IMMEDIATE transaction (it waits for other programs' writes
+// up to the busy timeout, and checks the date again once it holds the write lock). A failure
+// rolls everything back and is thrown; the next call on the same day tries again. `timestamp` is
+// the run's marking time.
 RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp);
 
 // Marks missed every past period without a mark of the active mark_missed challenges, in order of

@@ -14,6 +14,7 @@
 
 #include "logic/backup_rules.hpp"
 #include "support/backup_sample.hpp"
+#include "support/captured_output.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
@@ -647,6 +648,43 @@ TEST_F(BackupTest, ImportFirstWritesASafetyCopyOfTheCurrentData) {
   Json restored = Json::parse(read_text(file("despues.json")));
   before["data"]["settings"]["notificationsEnabled"] = false;
   EXPECT_EQ(restored["data"], before["data"]);
+}
+
+TEST_F(BackupTest, AGoodBackupRestoresOverStoredTextThatIsNotUtf8) {
+  populate();
+  export_to(file("buena.json"));
+  const std::vector<std::string> good = data_rows();
+  // Bytes another tool left behind: an unfinished sequence and a byte UTF-8 never uses.
+  sql("UPDATE tasks SET title = CAST(X'41C328' AS TEXT) WHERE id = 't-none'");
+  sql("UPDATE challenges SET description = CAST(X'FF' AS TEXT) WHERE id = 'a-daily'");
+  f.clock.set(Date::ymd(2026, 11, 9), {7, 5, 9});
+
+  testing::CapturedOutput output;
+  Json summary = import_from(file("buena.json"));
+  const std::string log = output.text();
+  EXPECT_EQ(summary["tasks"], 3);
+  EXPECT_EQ(data_rows(), good);
+
+  // The safety copy holds the damaged data with its invalid bytes replaced, and says so.
+  const fs::path copy = backups() / "brivel-backup-2026-11-09-07-05-09.json";
+  ASSERT_TRUE(fs::exists(copy)) << log;
+  Json saved = Json::parse(read_text(copy));
+  for (const Json& t : saved["data"]["tasks"]) {
+    if (t["id"] == "t-none") {
+      EXPECT_EQ(t["title"], "A\uFFFD(");
+    }
+  }
+  for (const Json& c : saved["data"]["challenges"]) {
+    if (c["id"] == "a-daily") {
+      EXPECT_EQ(c["description"], "\uFFFD");
+    }
+  }
+  EXPECT_NE(log.find("invalid text replaced in the safety copy"), std::string::npos) << log;
+  EXPECT_NE(log.find("texts=2"), std::string::npos) << log;
+
+  // An export still refuses what it cannot write faithfully.
+  sql("UPDATE tasks SET title = CAST(X'41C328' AS TEXT) WHERE id = 't-none'");
+  EXPECT_EQ(f.error("export_backup", {{"path", file("otra.json")}})["code"], "io");
 }
 
 TEST_F(BackupTest, OnlyTheNewestTenSafetyCopiesAreKept) {

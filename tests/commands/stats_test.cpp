@@ -85,6 +85,30 @@ TEST_F(StatsTest, RangeRules) {
   EXPECT_EQ(f.ok("stats_heatmap", range("2026-11-01", "2026-11-01")).size(), 1u);
 }
 
+TEST_F(StatsTest, RangesLongerThanAHundredYearsAreRefused) {
+  challenge("d", "daily", "2026-11-01");
+  const std::string message = "El rango de fechas no puede superar los 100 años.";
+  for (const auto& [from, to] :
+       {std::pair{"2000-01-01", "2999-12-31"}, std::pair{"0001-01-01", "9999-12-31"},
+        std::pair{"2000-01-01", "2100-01-01"}}) {
+    SCOPED_TRACE(std::string(from) + " " + to);
+    for (const CallOutcome& out :
+         {f.call("stats_heatmap", range(from, to)),
+          f.call("stats_overview", {{"range", range(from, to)}}),
+          f.call("stats_challenge", {{"challengeId", "d"}, {"range", range(from, to)}})}) {
+      ASSERT_EQ(out.kind, CallOutcome::Kind::Error) << out.value.dump().substr(0, 200);
+      EXPECT_EQ(out.value["code"], "validation");
+      EXPECT_EQ(out.value["message"], message);
+      EXPECT_EQ(out.value["details"]["field"], "to");
+    }
+  }
+  // A hundred years of 365.25 days, 36525 days, is the longest range.
+  EXPECT_EQ(f.ok("stats_heatmap", range("2000-01-01", "2099-12-31")).size(), 36525u);
+  EXPECT_EQ(
+      f.ok("stats_overview", {{"range", range("2000-01-01", "2099-12-31")}})["activeChallenges"],
+      1);
+}
+
 TEST_F(StatsTest, OverviewCoversActiveChallengesById) {
   Json none = f.ok("stats_overview", {{"range", range("2026-11-01", "2026-11-09")}});
   EXPECT_EQ(none.dump(),

@@ -97,8 +97,9 @@ class CheckUpdatesServerTest : public UpdatesTest {
     brivel::testing::write_file(server.root() / "releases/brivel", "#!/bin/sh\necho new\n");
     brivel::testing::write_file(
         server.root() / "updates/latest.json",
-        brivel::testing::manifest_json(version, server.url("/releases/brivel"),
-                                       key.sign(server.root() / "releases/brivel")));
+        brivel::testing::manifest_json(
+            version, server.url("/releases/brivel"),
+            key.sign(server.root() / "releases/brivel", false, "version:" + version)));
   }
 
   UpdateServer server;

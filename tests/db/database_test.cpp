@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -86,6 +89,45 @@ TEST(DatabaseOpenTest, NewerFileIsRefusedAndLeftUntouched) {
     EXPECT_EQ(e.message(), "database schema version 2 is newer than the supported version 1");
   }
   EXPECT_EQ(read_all(path), before);
+}
+
+TEST(DatabaseOpenTest, ANewerFileIsRefusedBeforeItsJournalModeChanges) {
+  TempDir tmp;
+  fs::path path = tmp.path() / "brivel.sqlite3";
+  {
+    SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE later (x); PRAGMA user_version = 2");
+    ASSERT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
+  }
+  const std::string before = read_all(path);
+  EXPECT_THROW(open(path), AppError);
+  EXPECT_TRUE(read_all(path) == before) << "the file changed";
+  EXPECT_FALSE(fs::exists(tmp.path() / "brivel.sqlite3-wal"));
+  SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
+}
+
+TEST(DatabaseOpenTest, OpeningWaitsForTheLockOfAnotherConnection) {
+  TempDir tmp;
+  fs::path path = tmp.path() / "brivel.sqlite3";
+  SQLite::Database other(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  other.exec("CREATE TABLE t (x)");
+  other.exec("BEGIN EXCLUSIVE");
+  other.exec("INSERT INTO t VALUES (1)");
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  std::optional<Opened> opened;
+  try {
+    opened = open(path);
+  } catch (const AppError& e) {
+    ADD_FAILURE() << e.message();
+  }
+  release.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->connection->execAndGet("PRAGMA journal_mode").getString(), "wal");
+  EXPECT_EQ(opened->connection->execAndGet("PRAGMA user_version").getInt(), 1);
 }
 
 TEST(DatabaseOpenTest, CorruptFileAndUncreatableDirectoryAreErrors) {

@@ -172,6 +172,13 @@ TEST(BackupFormatTest, StructureProblemsNameTheirCauseAndPlace) {
   for (const Case& c : cases) EXPECT_EQ(cause_of(c.text()), c.cause) << c.name;
 }
 
+// A valid file whose first task title starts with the raw bytes `bytes`.
+std::string title_with(const std::string& bytes) {
+  std::string text = sample_backup().dump(2);
+  const std::string key = "\"title\": \"";
+  return text.insert(text.find(key) + key.size(), bytes);
+}
+
 TEST(BackupFormatTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
   const std::string valid = sample_backup().dump();
   struct Case {
@@ -185,11 +192,16 @@ TEST(BackupFormatTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
       {"", "unexpected end of input"},
       {"{\"format\": \"\xff\"}", "parse error"},
       {"{\"format\": \"\\ud800\"}", "surrogate"},
+      {title_with("\xff"), "ill-formed UTF-8 byte"},
+      {title_with("a\xc3("), "ill-formed UTF-8 byte"},
+      {title_with("\xed\xa0\x80"), "ill-formed UTF-8 byte"},
   };
   for (const Case& c : cases) {
     std::string cause = cause_of(c.text);
     EXPECT_NE(cause.find(c.fragment), std::string::npos) << cause;
     EXPECT_FALSE(cause.starts_with("[json.exception")) << cause;
+    // The cause is text every shell can write: its invalid bytes are replaced.
+    EXPECT_NO_THROW(Json(cause).dump()) << cause;
   }
 }
 

@@ -54,11 +54,45 @@ TEST(RedactUrlsTest, ReplacesEveryUrlUpToWhiteSpaceOrTheEnd) {
   }
 }
 
-TEST(RedactUrlsTest, LooksForHttpBeforeHttpsInTheRestOfTheText) {
-  // "http://" is searched first: an https URL before it is copied as it is, while one after it
-  // is found on the next round.
-  EXPECT_EQ(redact_urls("https://a/1 then http://b/2"), "https://a/1 then <url>");
-  EXPECT_EQ(redact_urls("http://b/2 then https://a/1"), "<url> then <url>");
+TEST(RedactUrlsTest, RedactsEveryUrlWhateverTheOrderOfTheSchemes) {
+  struct Case {
+    const char* text;
+    const char* redacted;
+  };
+  const Case cases[] = {
+      {"https://a/1 then http://b/2", "<url> then <url>"},
+      {"http://b/2 then https://a/1", "<url> then <url>"},
+      {"https://a/?token=1 http://b/ https://c/?key=2", "<url> <url> <url>"},
+      {"redirect from https://a/x to http://b/y failed", "redirect from <url> to <url> failed"},
+      {"https://a/1\nhttp://b/2\nhttps://c/3", "<url>\n<url>\n<url>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(redact_urls(c.text), c.redacted) << c.text;
+  }
+}
+
+TEST(RedactUriTest, KeepsOnlyTheScheme) {
+  struct Case {
+    const char* uri;
+    const char* redacted;
+  };
+  const Case cases[] = {
+      {"https://example.org/private/token?key=1", "https:<url>"},
+      {"http://a/", "http:<url>"},
+      {"file:///home/ana/notas.txt", "file:<url>"},
+      {"about:blank", "about:<url>"},
+      {"data:text/html,<script>", "data:<url>"},
+      {"svn+ssh://host/repo", "svn+ssh:<url>"},
+      {"", "<url>"},
+      {"no scheme here", "<url>"},
+      {":nothing-before", "<url>"},
+      {"1http://a/", "<url>"},
+      {"/etc/passwd:x", "<url>"},
+      {"we ird:x", "<url>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(redact_uri(c.uri), c.redacted) << c.uri;
+  }
 }
 
 }  // namespace

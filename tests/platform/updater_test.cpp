@@ -366,11 +366,12 @@ class UpdaterTest : public ::testing::Test {
                manifest_json(version, server.url(download_path), signature));
   }
 
-  // Serves `contents` and offers it as `version`, signed with the key; returns the signature.
+  // Serves `contents` and offers it as `version`, signed with the key and that version in the
+  // trusted comment, as a release is; returns the signature.
   std::string publish(const std::string& version, const std::string& contents,
                       bool legacy = false) {
     serve(contents);
-    std::string signature = key.sign(served_file(), legacy);
+    std::string signature = key.sign(served_file(), legacy, "version:" + version);
     offer(version, signature);
     return signature;
   }
@@ -506,7 +507,7 @@ TEST_F(UpdaterTest, DownloadsVerifiesInstallsAndRestartsIntoTheRelease) {
 TEST_F(UpdaterTest, StartedHasNoLengthWhenTheServerAnnouncesNone) {
   const std::string release_program = program("2.0.0") + std::string(100000, '#') + "\n";
   serve(release_program);
-  offer("2.0.0", key.sign(served_file()), "/nolength/releases/brivel");
+  offer("2.0.0", key.sign(served_file(), false, "version:2.0.0"), "/nolength/releases/brivel");
   auto updater = make_updater(config());
   std::optional<Release> release = updater->check();
   ASSERT_TRUE(release);
@@ -537,7 +538,7 @@ TEST_F(UpdaterTest, RejectedDownloadsInstallNothing) {
       {"signed with another key",
        [&] {
          serve(program("2.0.0"));
-         offer("2.0.0", other.sign(served_file()));
+         offer("2.0.0", other.sign(served_file(), false, "version:2.0.0"));
        },
        ErrorKind::Signature, "signature made with key id", true},
       {"an unreadable signature",
@@ -552,6 +553,40 @@ TEST_F(UpdaterTest, RejectedDownloadsInstallNothing) {
          offer("2.0.0", key.sign(served_file()), "/releases/missing");
        },
        ErrorKind::Network, "was answered with http status 404", false},
+      // An older signed release offered as a newer one: a rollback.
+      {"signed as another version",
+       [&] {
+         serve(program("1.0.0"));
+         offer("2.0.0", key.sign(served_file(), false, "version:1.0.0"));
+       },
+       ErrorKind::Signature,
+       "signature verification failed: the signed version 1.0.0 is not the offered version 2.0.0",
+       true},
+      {"no signed version",
+       [&] {
+         serve(program("2.0.0"));
+         offer("2.0.0", key.sign(served_file(), false, "timestamp:1763629200 file:brivel"));
+       },
+       ErrorKind::Signature,
+       "signature verification failed: the trusted comment names no signed version", true},
+      {"the version inside another token",
+       [&] {
+         serve(program("2.0.0"));
+         offer("2.0.0", key.sign(served_file(), false, "release-version:2.0.0 tag:version:2.0.0"));
+       },
+       ErrorKind::Signature, "names no signed version", true},
+      {"a longer version",
+       [&] {
+         serve(program("2.0.0"));
+         offer("2.0.0", key.sign(served_file(), false, "version:2.0.0.1"));
+       },
+       ErrorKind::Signature, "the signed version 2.0.0.1 is not the offered version 2.0.0", true},
+      {"two signed versions",
+       [&] {
+         serve(program("2.0.0"));
+         offer("2.0.0", key.sign(served_file(), false, "version:2.0.0 version:1.0.0"));
+       },
+       ErrorKind::Signature, "the trusted comment names more than one signed version", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -563,6 +598,10 @@ TEST_F(UpdaterTest, RejectedDownloadsInstallNothing) {
     std::string message =
         failure_of(c.kind, [&] { updater->download_and_install(*release, progress.callback()); });
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    // The front end tells a signature failure by this word.
+    if (c.kind == ErrorKind::Signature) {
+      EXPECT_NE(lower(message).find("signature"), std::string::npos) << message;
+    }
     EXPECT_EQ(read_file(target()), program("1.0.1"));
     EXPECT_EQ(names_in(install_dir.path()), std::set<std::string>{"brivel"});
     EXPECT_EQ(!progress.events.empty(), c.downloads);

@@ -96,8 +96,9 @@ TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
   }
   auto newer = run_process(brivel(tmp.path(), {"call", "app_info"}), kPlainLog);
   EXPECT_EQ(newer.exit_code, 1);
-  EXPECT_NE(newer.err.find("database schema version 7 is newer than the supported version 1"),
-            std::string::npos)
+  EXPECT_EQ(newer.out,
+            "{\"code\":\"db\",\"message\":\"database schema version 7 is newer than the supported "
+            "version 1\"}\n")
       << newer.err;
   {
     SQLite::Database db((tmp.path() / "brivel.sqlite3").string(), SQLite::OPEN_READONLY);

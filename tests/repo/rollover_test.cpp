@@ -1,5 +1,8 @@
 #include "repo/rollover.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
@@ -105,6 +108,26 @@ TEST_F(RolloverTest, AFailedRunLeavesNoMarksAndNoDate) {
 
   f.state->db.with([](SQLite::Database& db) { db.exec("DROP TRIGGER refuse"); });
   EXPECT_EQ(run(today).periods_marked, 6);
+}
+
+TEST_F(RolloverTest, WaitsForTheWriteLockOfAnotherConnectionInsteadOfFailing) {
+  challenge("d", "daily", "2026-11-01", {{"totalPeriods", 30}});
+  f.clock.set(today);
+  // Another program writes for a moment while the snapshot's rollover starts.
+  SQLite::Database other((f.dir.path() / "brivel.sqlite3").string(), SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  other.exec(
+      "INSERT INTO tasks (id, title, created_at, updated_at) VALUES ('t', 'Otra', "
+      "'2026-11-09T08:00:00Z', '2026-11-09T08:00:00Z')");
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  CallOutcome snapshot = f.call("today_snapshot");
+  release.join();
+  EXPECT_EQ(snapshot.kind, CallOutcome::Kind::Ok) << snapshot.value.dump();
+  EXPECT_EQ(marks().size(), 8u);
+  EXPECT_EQ(last_rollover(), Json("2026-11-09"));
 }
 
 TEST_F(RolloverTest, AnEarlierClockRunsAgainAndOnlyFillsGaps) {

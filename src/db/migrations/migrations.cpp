@@ -29,18 +29,26 @@ std::span<const Migration> migrations() { return list(); }
 
 std::int64_t supported_version() { return list().back().version; }
 
-void migrate(SQLite::Database& db) {
-  Stopwatch timer;
+std::int64_t refuse_newer_schema(SQLite::Database& db) {
   const std::int64_t current = db.execAndGet("PRAGMA user_version").getInt64();
   const std::int64_t supported = supported_version();
   if (current > supported) {
     throw AppError::db(fmt::format(
         "database schema version {} is newer than the supported version {}", current, supported));
   }
+  return current;
+}
+
+void migrate(SQLite::Database& db) {
+  Stopwatch timer;
+  const std::int64_t current = refuse_newer_schema(db);
+  const std::int64_t supported = supported_version();
   std::int64_t applied = 0;
   for (const Migration& m : migrations()) {
     if (m.version <= current) continue;
-    SQLite::Transaction tx(db);
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    // Another program may have applied it since the version was read.
+    if (refuse_newer_schema(db) >= m.version) continue;
     db.exec(std::string(m.sql));
     db.exec(fmt::format("PRAGMA user_version = {}", m.version));
     tx.commit();

@@ -4,9 +4,11 @@
 #include <istream>
 #include <mutex>
 #include <ostream>
+#include <streambuf>
 
 #include "commands/router.hpp"
 #include "lib/setup.hpp"
+#include "logic/json_text.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
 
@@ -30,6 +32,45 @@ class CliHandle final : public AppHandle {
   std::function<void(std::string_view, const Json&)> sink_;  // guarded by mutex_
 };
 
+// Opens the database and registers the state; a failure, whatever it is, comes back as the
+// AppError the command surface reports it with.
+std::optional<AppError> start(AppHandle& app, const std::filesystem::path& data_dir) {
+  try {
+    StartupTimes times;
+    init_state(app, data_dir, times);
+    return std::nullopt;
+  } catch (const AppError& e) {
+    return e;
+  } catch (const std::exception& e) {
+    return AppError::db(e.what());
+  }
+}
+
+enum class LineRead { Line, TooLong, End };
+
+// Reads the next line (without its "\n") into `line`, keeping at most `limit` bytes: a longer
+// line is read to its end without being kept.
+LineRead read_line(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  bool too_long = false;
+  for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    any = true;
+    if (c == '\n') return too_long ? LineRead::TooLong : LineRead::Line;
+    if (too_long) continue;
+    if (line.size() == limit) {
+      too_long = true;
+      line.clear();
+      line.shrink_to_fit();
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return LineRead::End;
+  return too_long ? LineRead::TooLong : LineRead::Line;
+}
+
 }  // namespace
 
 int run_call(const std::filesystem::path& data_dir, const std::string& command,
@@ -49,23 +90,20 @@ int run_call(const std::filesystem::path& data_dir, const std::string& command,
     }
   }
   CliHandle app([&err](std::string_view event, const Json& payload) {
-    err << "event " << event << ' ' << payload.dump() << '\n';
+    err << "event " << event << ' ' << json_text(payload) << '\n';
   });
-  try {
-    StartupTimes times;
-    init_state(app, data_dir, times);
-  } catch (const AppError& e) {
-    err << "failed to open the Brivel database: " << e.what() << '\n';
+  if (std::optional<AppError> failed = start(app, data_dir)) {
+    out << json_text(failed->to_json()) << '\n';
     return 1;
   }
   SystemClock clock;
   CallOutcome outcome = call_command(*cmd, CommandContext{app, clock}, args);
   switch (outcome.kind) {
     case CallOutcome::Kind::Ok:
-      out << outcome.value.dump() << '\n';
+      out << json_text(outcome.value) << '\n';
       return 0;
     case CallOutcome::Kind::Error:
-      out << outcome.value.dump() << '\n';
+      out << json_text(outcome.value) << '\n';
       return 1;
     case CallOutcome::Kind::Plain:
       err << outcome.plain << '\n';
@@ -74,19 +112,17 @@ int run_call(const std::filesystem::path& data_dir, const std::string& command,
   return 1;
 }
 
-int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out,
-              std::ostream& err) {
+int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out) {
   CliHandle app([&out](std::string_view event, const Json& payload) {
     Json line = Json::object();
     line["event"] = event;
     line["payload"] = payload;
-    out << line.dump() << '\n';
+    out << json_text(line) << '\n';
   });
-  try {
-    StartupTimes times;
-    init_state(app, data_dir, times);
-  } catch (const AppError& e) {
-    err << "failed to open the Brivel database: " << e.what() << '\n';
+  if (std::optional<AppError> failed = start(app, data_dir)) {
+    Json line = Json::object();
+    line["error"] = failed->to_json();
+    out << json_text(line) << '\n';
     return 1;
   }
   SystemClock clock;
@@ -94,10 +130,15 @@ int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostr
   auto plain = [&out](const std::string& text) {
     Json line = Json::object();
     line["error"] = text;
-    out << line.dump() << '\n';
+    out << json_text(line) << '\n';
+    out.flush();
   };
   std::string text;
-  while (std::getline(in, text)) {
+  for (LineRead read; (read = read_line(in, text, kMaxArgumentBytes)) != LineRead::End;) {
+    if (read == LineRead::TooLong) {
+      plain(argument_text_too_long().what());
+      continue;
+    }
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
     Json request;
     try {
@@ -106,17 +147,18 @@ int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostr
       plain(e.what());
       continue;
     }
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    auto name = request.find("cmd");  // end() for anything but an object
+    if (name == request.end() || !name->is_string()) {
       plain("each line must be an object with a string \"cmd\"");
       continue;
     }
-    const std::string name = request["cmd"].get<std::string>();
-    const Command* cmd = find_command(name);
+    const Command* cmd = find_command(name->get_ref<const std::string&>());
     if (cmd == nullptr) {
-      plain("unknown command: " + name);
+      plain("unknown command: " + name->get<std::string>());
       continue;
     }
-    Json args = request.contains("args") ? request["args"] : Json::object();
+    Json args = Json::object();
+    if (auto given = request.find("args"); given != request.end()) args = std::move(*given);
     CallOutcome outcome = call_command(*cmd, context, args);
     Json line = Json::object();
     switch (outcome.kind) {
@@ -130,7 +172,7 @@ int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostr
         line["error"] = outcome.plain;
         break;
     }
-    out << line.dump() << '\n';
+    out << json_text(line) << '\n';
     out.flush();
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "lib/setup.hpp"
+#include "logic/json_text.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
 #include "platform/log.hpp"
@@ -21,7 +22,7 @@ class HeadlessHandle final : public AppHandle {
  public:
   void emit(std::string_view event, const Json& payload) override {
     log::debug("brivel_lib::commands::events", "event emitted",
-               {{"event", event}, {"payload", payload.dump()}});
+               {{"event", event}, {"payload", json_text(payload)}});
   }
   bool has_window(std::string_view) const override { return false; }
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commands/router.hpp"
+#include "logic/json_text.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/desktop/assets.hpp"
 #include "platform/desktop/bridge_protocol.hpp"
@@ -151,7 +152,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 
   void send(const Json& envelope) {
-    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = json_text(envelope);
     // The page gets the JSON text and parses it itself: a string crosses to the web process in
     // one piece, while a structured value is copied object by object on both sides, which took
     // seconds for a list of thousands of tasks. The value must be built in the message's own
@@ -268,7 +269,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
 
 void deliver_event(WebKitWebView* view, std::string_view event, const Json& payload) {
   std::string name(event);
-  std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = json_text(payload);
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(name.c_str()));

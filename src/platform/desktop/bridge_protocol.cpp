@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "commands/args.hpp"
+#include "logic/redact.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/log.hpp"
 
@@ -109,7 +110,8 @@ Json install_update(AppHandle& app, std::uint32_t rid, const std::string& channe
     });
     return reply_value(nullptr);
   } catch (const std::exception& e) {
-    log::warn(kTarget, "update install failed", {{"rid", rid}, {"error", e.what()}});
+    // The updater's text names the download's address, which may carry a token.
+    log::warn(kTarget, "update install failed", {{"rid", rid}, {"error", redact_urls(e.what())}});
     return reply_error(e.what());
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "logic/redact.hpp"
 #include "platform/desktop/assets.hpp"
 #include "platform/desktop/gobject_ptr.hpp"
 #include "platform/log.hpp"
@@ -57,7 +58,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       is_app_uri(uri != nullptr ? uri : "")) {
     webkit_policy_decision_use(decision);
   } else {
-    log::warn(kLogTarget, "navigation refused", {{"uri", uri != nullptr ? uri : ""}});
+    // Only the scheme: the rest of an address a page tried to reach may carry a secret.
+    log::warn(kLogTarget, "navigation refused", {{"uri", redact_uri(uri != nullptr ? uri : "")}});
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;

@@ -157,4 +157,37 @@ void verify(const PublicKey& key, const Signature& signature, std::span<const st
   }
 }
 
+void check_signed_version(const Signature& signature, std::string_view version) {
+  constexpr std::string_view kToken = "version:";
+  std::optional<std::string_view> named;
+  std::string_view rest = signature.trusted_comment;
+  const auto space = [](char c) { return c == ' ' || c == '\t'; };
+  while (!rest.empty()) {
+    while (!rest.empty() && space(rest.front())) rest.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < rest.size() && !space(rest[end])) ++end;
+    const std::string_view token = rest.substr(0, end);
+    rest.remove_prefix(end);
+    if (!token.starts_with(kToken)) continue;
+    if (named) {
+      throw UpdaterError(ErrorKind::Signature,
+                         "signature verification failed: the trusted comment names more than one "
+                         "signed version");
+    }
+    named = token.substr(kToken.size());
+  }
+  if (!named) {
+    throw UpdaterError(ErrorKind::Signature,
+                       fmt::format("signature verification failed: the trusted comment names no "
+                                   "signed version (expected {}{})",
+                                   kToken, version));
+  }
+  if (*named != version) {
+    throw UpdaterError(ErrorKind::Signature,
+                       fmt::format("signature verification failed: the signed version {} is not "
+                                   "the offered version {}",
+                                   *named, version));
+  }
+}
+
 }  // namespace brivel::updater

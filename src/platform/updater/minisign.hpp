@@ -40,4 +40,11 @@ Signature parse_signature(std::string_view base64_file);
 // the signature followed by the trusted comment. Throws UpdaterError (Signature) otherwise.
 void verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> file);
 
+// Ties a release to the version it is offered as: the trusted comment of its signature (covered
+// by the global signature, so check it after `verify`) must hold exactly one whitespace-separated
+// token "version:X.Y.Z", and X.Y.Z must be `version` exactly. Without this a server could offer an
+// older signed program under a newer version number. Throws UpdaterError (Signature) with
+// "signed version" in its text otherwise.
+void check_signed_version(const Signature& signature, std::string_view version);
+
 }  // namespace brivel::updater

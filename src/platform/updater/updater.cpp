@@ -52,6 +52,7 @@ class HttpsUpdater final : public Updater {
         });
     progress(Finished{});
     verify(key_, signature, file);
+    check_signed_version(signature, release.version);
     install_executable(config_.executable.empty() ? running_executable() : config_.executable,
                        file);
   }

@@ -49,9 +49,10 @@ class Updater {
   // Throws UpdaterError: Network (transport, status), Manifest (an invalid manifest).
   virtual std::optional<Release> check() = 0;
 
-  // Downloads `release` reporting progress, verifies its signature and only then installs it
-  // over the program file. Throws UpdaterError: Network, Signature (nothing is installed),
-  // Install (the program file is unchanged).
+  // Downloads `release` reporting progress, verifies its signature and that the signed version
+  // is `release.version` (check_signed_version), and only then installs it over the program
+  // file. Throws UpdaterError: Network, Signature (nothing is installed), Install (the program
+  // file is unchanged).
   virtual void download_and_install(const Release& release, const ProgressFn& progress) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/args.hpp"
+#include "support/captured_output.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel::desktop {
@@ -73,13 +74,14 @@ TEST(DownloadEventTest, ProgressTakesTheShapeThePageExpects) {
 // An updater that plays a fixed download, or fails after it started.
 class ScriptedUpdater final : public updater::Updater {
  public:
-  explicit ScriptedUpdater(bool fail) : fail_(fail) {}
+  explicit ScriptedUpdater(bool fail, std::string failure = "signature verification failed")
+      : fail_(fail), failure_(std::move(failure)) {}
   std::optional<updater::Release> check() override { return std::nullopt; }
   void download_and_install(const updater::Release&, const updater::ProgressFn& progress) override {
     progress(updater::Started{10});
     progress(updater::Progress{4});
     if (fail_) {
-      throw updater::UpdaterError(updater::ErrorKind::Signature, "signature verification failed");
+      throw updater::UpdaterError(updater::ErrorKind::Signature, failure_);
     }
     progress(updater::Progress{6});
     progress(updater::Finished{});
@@ -87,6 +89,7 @@ class ScriptedUpdater final : public updater::Updater {
 
  private:
   bool fail_;
+  std::string failure_;
 };
 
 updater::Release newer_release() {
@@ -124,6 +127,23 @@ TEST(InstallUpdateTest, FailuresRejectWithTheUpdaterText) {
       install_update(app, rid + 1, "progress:3").dump(),
       fmt::format(R"({{"ok":false,"error":"install failed: no update is registered under id {}"}})",
                   rid + 1));
+}
+
+TEST(InstallUpdateTest, TheLoggedFailureNamesNoAddress) {
+  testing::FakeApp app;
+  const std::string failure =
+      "error sending request for url (https://dl.example.test/brivel?token=s3cret): then "
+      "http://mirror.example.test/brivel";
+  auto rid = updater::register_release(app, std::make_shared<ScriptedUpdater>(true, failure),
+                                       newer_release());
+  testing::CapturedOutput output;
+  Json reply = install_update(app, rid, "progress:4");
+  const std::string log = output.text();
+  EXPECT_EQ(reply, reply_error(failure));  // the page classifies the updater's own words
+  EXPECT_NE(log.find("update install failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("error sending request for url (<url>"), std::string::npos) << log;
+  EXPECT_EQ(log.find("example.test"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
 TEST(ReplyTest, EnvelopesKeepOkFirst) {
