@@ -137,13 +137,21 @@ test('messages that are not bridge calls are answered', async () => {
   }
   const surrogate = await postBuilt(`() => ({ kind: 'invoke', name: 'app_info\\ud800' })`);
   assert.equal(surrogate.reply?.ok, false, JSON.stringify(surrogate));
-  // A message nested 100000 deep is refused by the page's own serialisation or answered.
+  // A message nested 20000 deep reaches the handler and is answered.
   const deep = await postBuilt(`() => {
     let value = 1;
-    for (let i = 0; i < 100000; i += 1) value = [value];
+    for (let i = 0; i < 20000; i += 1) value = [value];
     return { kind: 'invoke', name: 'app_info', args: '{}', extra: value };
   }`);
-  assert.ok(deep.failed !== undefined || deep.reply !== undefined, JSON.stringify(deep));
+  assert.equal(deep.reply?.ok, true, JSON.stringify(deep).slice(0, 500));
+  // One nested 100000 deep is lost by the web view's own message serialisation: the post never
+  // settles and the handler never sees it. The program must go on serving all the same.
+  await driver.executeScript(`
+    let value = 1;
+    for (let i = 0; i < 100000; i += 1) value = [value];
+    window.webkit.messageHandlers.brivel
+      .postMessage({ kind: 'invoke', name: 'app_info', args: '{}', extra: value })
+      .catch(() => {});`);
   await expectStillServing();
 });
 

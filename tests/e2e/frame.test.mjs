@@ -34,7 +34,10 @@ after(async () => {
 });
 
 const hash = () => driver.executeScript('return window.location.hash;');
-const viewHeading = async () => (await driver.findElement(By.css('main h1'))).getText();
+// The text of the view's heading, also when it is only for screen readers (the detail of a
+// challenge that cannot be shown).
+const viewHeading = () =>
+  driver.executeScript("return document.querySelector('main h1')?.textContent.trim() ?? null;");
 const sidebarButton = (label) =>
   driver.findElement(By.xpath(`//nav//button[normalize-space(.)='${label}']`));
 

@@ -56,7 +56,9 @@ export class RowFocus {
 
   /** The control `part` of the row of task `id`, when the row is on the page. */
   control(id: string, part: RowPart): HTMLElement | null {
-    const row = this.#root()?.querySelector(`li[data-key="${CSS.escape(id)}"]`);
+    const row = [...(this.#root()?.querySelectorAll<HTMLElement>('li[data-key]') ?? [])].find(
+      (item) => item.dataset.key === id,
+    );
     const holder = row?.querySelector(`[data-part="${part}"]`);
     if (holder instanceof HTMLInputElement || holder instanceof HTMLButtonElement) return holder;
     return holder?.querySelector<HTMLElement>('input, button') ?? null;
