@@ -9,6 +9,7 @@
 #include "db/errors.hpp"
 #include "db/migrations/migrations.hpp"
 #include "platform/log.hpp"
+#include "platform/paths.hpp"
 #include "platform/stopwatch.hpp"
 
 namespace brivel::db {
@@ -17,15 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-
-void create_parent(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::exists(dir, ec)) return;
-  fs::create_directories(dir, ec);
-  if (ec) throw map_io_error(ec);
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  if (ec) throw map_io_error(ec);
-}
 
 std::string file_label(const fs::path& path) {
   std::string name = path.filename().string();
@@ -45,7 +37,7 @@ void configure(SQLite::Database& db) {
 Opened open(const fs::path& path) {
   std::error_code ec;
   const bool existed = fs::exists(path, ec);
-  if (path.has_parent_path()) create_parent(path.parent_path());
+  if (path.has_parent_path()) create_private_directory(path.parent_path());
 
   Opened out;
   try {

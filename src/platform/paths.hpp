@@ -9,4 +9,13 @@ namespace brivel {
 // ~/.local/share/com.dalvo.brivel. Throws AppError (io) when neither variable is usable.
 std::filesystem::path resolve_data_dir(const std::optional<std::filesystem::path>& override);
 
+// The per-user state directory (what is worth keeping between runs but is not data, like the
+// window's size): $XDG_STATE_HOME/com.dalvo.brivel, else ~/.local/state/com.dalvo.brivel; none
+// when neither variable is usable.
+std::optional<std::filesystem::path> resolve_state_dir();
+
+// Creates `dir` and its missing parents, the last one with mode 0700 (owner only). Nothing
+// happens when it exists. Throws AppError (io) with the system's text.
+void create_private_directory(const std::filesystem::path& dir);
+
 }  // namespace brivel

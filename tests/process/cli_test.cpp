@@ -168,6 +168,38 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "1");
 }
 
+TEST(HeadlessTest, OneRunsPerDataDirectoryAndCallWorksBesideIt) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  Child first(brivel(data, {"--headless"}), kPlainLog);
+  ASSERT_TRUE(first.wait_for_output("startup summary", std::chrono::seconds(20))) << first.out();
+
+  auto second = run_process(brivel(data, {"--headless"}), kPlainLog);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.err, "failed to set up Brivel: `brivel --headless` (process " +
+                            std::to_string(first.pid()) +
+                            ") is already running on the data directory " + data.string() +
+                            "; close it first, or use `brivel call` beside it\n");
+  // The refused start did nothing: no database work, no background work.
+  EXPECT_EQ(second.out.find("database ready"), std::string::npos) << second.out;
+
+  auto call =
+      run_process(brivel(data, {"call", "create_task",
+                                R"({"input":{"id":"t1","title":"Al lado","priority":"low"}})"}),
+                  kPlainLog);
+  EXPECT_EQ(call.exit_code, 0) << call.err;
+
+  TempDir other;
+  auto elsewhere = start_headless(other.path());
+  EXPECT_EQ(elsewhere.exit_code, 0) << elsewhere.err;
+
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.finish().exit_code, 0);
+  // The lock went with the process.
+  auto after = start_headless(data);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+}
+
 TEST(HeadlessTest, LogFilterComesFromTheEnvironment) {
   TempDir tmp;
   auto quiet =

@@ -12,6 +12,7 @@
 #include "logic/json_text.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/log.hpp"
 
 namespace brivel::cli {
@@ -52,7 +53,11 @@ int run_headless(const std::filesystem::path& data_dir) {
   // Both live until the process ends; the background threads hold references to them.
   static HeadlessHandle app;
   static SystemClock clock;
+  // Held until the process ends: a window or a second --headless on the same data directory
+  // would run the background work a second time.
+  static InstanceLock lock;
   try {
+    lock = acquire_instance_lock(data_dir, Runner::Headless);
     setup(app, clock, data_dir);
   } catch (const AppError& e) {
     std::fprintf(stderr, "failed to set up Brivel: %s\n", e.what());

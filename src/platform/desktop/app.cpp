@@ -6,20 +6,29 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "lib/config.hpp"
 #include "lib/setup.hpp"
 #include "notify/day_tick.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
+#include "platform/desktop/application_id.hpp"
 #include "platform/desktop/assets.hpp"
 #include "platform/desktop/bridge.hpp"
+#include "platform/desktop/color_scheme.hpp"
 #include "platform/desktop/gobject_ptr.hpp"
 #include "platform/desktop/main_thread.hpp"
 #include "platform/desktop/scheme.hpp"
+#include "platform/desktop/window_memory.hpp"
+#include "platform/desktop/window_state_file.hpp"
 #include "platform/desktop/worker_pool.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/log.hpp"
+#include "platform/paths.hpp"
 
 namespace brivel::desktop {
 namespace {
@@ -43,8 +52,9 @@ constexpr std::size_t kWorkerThreads = 2;
 // the window is destroyed; window_open_ mirrors that for the other threads.
 class DesktopApp final : public AppHandle {
  public:
-  explicit DesktopApp(const DesktopOptions& options)
+  DesktopApp(const DesktopOptions& options, GtkApplication* application)
       : options_(options),
+        application_(application),
         pool_(kWorkerThreads),
         bridge_(BridgeServices{*this, clock_, pool_,
                                [this] { return window_ ? GTK_WINDOW(window_) : nullptr; },
@@ -109,17 +119,22 @@ class DesktopApp final : public AppHandle {
     // Loading starts the web process; started before the window is built and shown, it gets
     // going while GTK and then setup do their work.
     webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
+    // Asked now, answered from the main loop while the page loads.
+    follow_desktop_color_scheme(g_application_get_dbus_connection(G_APPLICATION(application_)));
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, std::string(config::kWindowTitle).c_str());
     gtk_window_set_role(window, std::string(config::kWindowLabel).c_str());
-    gtk_window_set_default_size(window, config::kWindowWidth, config::kWindowHeight);
+    std::optional<std::filesystem::path> state_file;
+    if (auto state_dir = resolve_state_dir()) state_file = *state_dir / kWindowStateFile;
+    remember_window_state(window, state_file);
     GdkGeometry hints{};
     hints.min_width = config::kWindowMinWidth;
     hints.min_height = config::kWindowMinHeight;
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_application_add_window(application_, window);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
     gtk_widget_show_all(window_);
@@ -138,13 +153,19 @@ class DesktopApp final : public AppHandle {
     }
   }
 
+  // A later start on the same data directory handed over to this one: its window comes to the
+  // front. Main thread.
+  void present() {
+    if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+  }
+
  private:
   static void on_window_destroyed(GtkWidget*, gpointer data) {
     auto* self = static_cast<DesktopApp*>(data);
     self->window_open_.store(false);
     self->view_ = nullptr;
     self->window_ = nullptr;
-    gtk_main_quit();
+    g_application_quit(G_APPLICATION(self->application_));
   }
 
   // The page asked to close (window.close(), or WebKitWebDriver ending its session).
@@ -192,6 +213,7 @@ class DesktopApp final : public AppHandle {
   }
 
   const DesktopOptions options_;
+  GtkApplication* const application_;
   SystemClock clock_;
   WorkerPool pool_;
   Bridge bridge_;
@@ -202,6 +224,50 @@ class DesktopApp final : public AppHandle {
   std::atomic<bool> window_open_{false};
 };
 
+// The application's id for `data_dir`, compared with the default data directory, both made
+// canonical.
+std::string application_id_for(const std::filesystem::path& data_dir) {
+  const auto canonical = [](const std::filesystem::path& path) {
+    std::error_code ec;
+    auto made = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal().string() : made.string();
+  };
+  std::optional<std::string> default_dir;
+  try {
+    default_dir = canonical(resolve_data_dir(std::nullopt));
+  } catch (const std::exception&) {
+    // No default directory: every directory is one of its own.
+  }
+  return application_id(canonical(data_dir), default_dir);
+}
+
+struct Instance {
+  const DesktopOptions* options = nullptr;
+  DesktopApp* app = nullptr;
+};
+
+// Runs in the first instance only: at its start, and again whenever a later start hands over.
+void on_activate(GtkApplication* application, gpointer data) {
+  auto& instance = *static_cast<Instance*>(data);
+  if (instance.app != nullptr) {
+    instance.app->present();
+    return;
+  }
+  // Held until the process ends: --headless on the same data directory would run the background
+  // work a second time. Taken before anything starts.
+  static InstanceLock lock;
+  try {
+    lock = acquire_instance_lock(instance.options->data_dir, Runner::Window);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "failed to set up Brivel: %s\n", e.what());
+    end_process(1);
+  }
+  // Lives until the process ends: the background threads and the worker pool hold on to it.
+  instance.app = new DesktopApp(*instance.options, application);
+  instance.app->open();
+  instance.app->start();
+}
+
 }  // namespace
 
 int run_desktop(const DesktopOptions& options) {
@@ -211,12 +277,16 @@ int run_desktop(const DesktopOptions& options) {
     std::fprintf(stderr, "failed to run the Brivel application: cannot open the display\n");
     return 1;
   }
-  // Lives until the process ends: the background threads and the worker pool hold on to it.
-  auto* app = new DesktopApp(options);
-  app->open();
-  app->start();
-  gtk_main();
-  end_process(0);
+  // One instance per data directory, through the session bus: a later start registers the same
+  // name, finds it taken, asks the first instance to activate (its window comes to the front)
+  // and ends with status 0. Without a session bus every start is a first one.
+  GtkApplication* application = gtk_application_new(application_id_for(options.data_dir).c_str(),
+                                                    G_APPLICATION_DEFAULT_FLAGS);
+  static Instance instance;
+  instance.options = &options;
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &instance);
+  const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  end_process(status);
 }
 
 }  // namespace brivel::desktop

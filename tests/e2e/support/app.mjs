@@ -48,13 +48,19 @@ async function waitForDriver(url, driverProcess, output) {
 // the program wrote so far; `output.lines(prefix)` the lines starting with `prefix`. Options:
 // `prepare(dataDir)`, run before the program starts (to seed its data); `program`, another
 // program file to start than BRIVEL_BINARY; `env`, variables the program gets besides the test's
-// own.
+// own. The program remembers its window's size in XDG_STATE_HOME: unless `env` names one, it
+// gets a fresh one of its own, so that every start opens as a first start.
 export async function startApp({ prepare, program = binary, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
+  const stateDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-state-'));
+  const removeDirs = () => {
+    rmSync(dataDir, { recursive: true, force: true });
+    rmSync(stateDir, { recursive: true, force: true });
+  };
   try {
     await prepare?.(dataDir);
   } catch (error) {
-    rmSync(dataDir, { recursive: true, force: true });
+    removeDirs();
     throw error;
   }
   const port = await freePort();
@@ -67,7 +73,7 @@ export async function startApp({ prepare, program = binary, env = {} } = {}) {
   };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, NO_COLOR: '1', ...env },
+    env: { ...process.env, NO_COLOR: '1', XDG_STATE_HOME: stateDir, ...env },
   });
   driverProcess.stdout.on('data', (chunk) => (output.text += chunk));
   driverProcess.stderr.on('data', (chunk) => (output.text += chunk));
@@ -87,7 +93,7 @@ export async function startApp({ prepare, program = binary, env = {} } = {}) {
       .build();
   } catch (error) {
     driverProcess.kill();
-    rmSync(dataDir, { recursive: true, force: true });
+    removeDirs();
     throw error;
   }
 
@@ -110,7 +116,7 @@ export async function startApp({ prepare, program = binary, env = {} } = {}) {
         if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) resolve();
         else driverProcess.once('exit', resolve);
       });
-      rmSync(dataDir, { recursive: true, force: true });
+      removeDirs();
     }
   }
 
