@@ -25,6 +25,10 @@ const refusal = (who, dir) =>
   `failed to set up Brivel: ${who} is already running on the data directory ${dir}; ` +
   'close it first, or use `brivel call` beside it';
 
+// The lines a finished program wrote on standard error. GTK's own warnings may be among them (a
+// slow accessibility bus on a busy machine), so tests look for their line rather than the whole.
+const stderrLines = (run) => run.stderr.split('\n');
+
 // The one program running on `dataDir` (the driver started it with --data-dir).
 function programOn(dataDir) {
   const found = processesWith(`--data-dir\0${dataDir}`);
@@ -72,7 +76,7 @@ test('a second start brings the window to the front and ends with status 0', asy
     const seconds = (Date.now() - started) / 1000;
     assert.equal(second.status, 0, `${second.stdout}\n${second.stderr}`);
     assert.ok(seconds < 5, `the second start took ${seconds} s`);
-    assert.equal(second.stderr, '');
+    assert.doesNotMatch(second.stderr, /^failed/m);
 
     // Still one program with one window, now on top and with the focus.
     assert.equal(programOn(app.dataDir), pid);
@@ -104,14 +108,20 @@ test('the window and --headless refuse each other on one data directory; call wo
       timeout: 30000,
     });
     assert.equal(headless.status, 1, headless.stdout);
-    assert.equal(
+    assert.ok(
+      stderrLines(headless).includes(refusal(`the Brivel window (process ${pid})`, app.dataDir)),
       headless.stderr,
-      `${refusal(`the Brivel window (process ${pid})`, app.dataDir)}\n`,
     );
 
     const call = spawnSync(
       binary,
-      ['--data-dir', app.dataDir, 'call', 'create_task', '{"input":{"id":"t1","title":"Desde la terminal","priority":"low"}}'],
+      [
+        '--data-dir',
+        app.dataDir,
+        'call',
+        'create_task',
+        '{"input":{"id":"t1","title":"Desde la terminal","priority":"low"}}',
+      ],
       { encoding: 'utf8', timeout: 30000 },
     );
     assert.equal(call.status, 0, call.stderr);
@@ -140,9 +150,9 @@ test('the window and --headless refuse each other on one data directory; call wo
       timeout: 30000,
     });
     assert.equal(window.status, 1, window.stdout);
-    assert.equal(
+    assert.ok(
+      stderrLines(window).includes(refusal(`\`brivel --headless\` (process ${headless.pid})`, dir)),
       window.stderr,
-      `${refusal(`\`brivel --headless\` (process ${headless.pid})`, dir)}\n`,
     );
     // Refused before anything was built: no web view ever had its data folder made.
     assert.equal(existsSync(join(dir, 'webview')), false);
