@@ -15,8 +15,9 @@
 // Each click is a real click sent through WebDriver. The page notes the time of the click event
 // and then checks on every animation frame whether the screen shows the answer; "shown" is that
 // frame, painted (a timer set in it fires once it is drawn). Measured, in each window:
-//   - "Ver detalle" on the card of the first daily challenge until every entry of its history
-//     is in the grid, three times (the first visit runs colder code);
+//   - "Ver detalle" on the card of the first daily challenge until its grid stands for the whole
+//     history (every row counted, the rows in view drawn, the latest entry among them), three
+//     times (the first visit runs colder code);
 //   - a click on a past period, three times in a row (done → missed → unmarked, or on from
 //     wherever it stood): until its cell shows the new mark, and until the backend's answer is
 //     on screen (the toast).
@@ -254,7 +255,10 @@ async function session(results) {
         {
           heading: `document.querySelector('main section[aria-label="Detalle del reto"] h1')?.textContent !== 'Detalle del reto' &&
             document.querySelector('main section[aria-label="Detalle del reto"] h1') !== null`,
-          history: `document.querySelectorAll('main [role="grid"] button').length === ${listed}`,
+          // The grid draws the rows in view: shown once it counts every row of the history
+          // and holds the latest entry, where it opens.
+          history: `document.querySelector('main [role="grid"]')?.getAttribute('aria-rowcount') === '${Math.ceil(listed / 7)}' &&
+            document.querySelector('main [role="grid"] [data-at="${listed - 1}"]') !== null`,
         },
         () => open.click(),
       );

@@ -43,6 +43,8 @@ const sidebarButton = (label) =>
 
 async function expectView(title, heading, expectedHash) {
   await driver.wait(until.titleIs(title), 5000);
+  // The statistics and the settings are fetched when first shown: their heading follows.
+  await driver.wait(async () => (await viewHeading()) !== null, 5000, `no heading for ${title}`);
   assert.equal(await viewHeading(), heading);
   if (expectedHash !== undefined) assert.equal(await hash(), expectedHash);
 }

@@ -266,15 +266,20 @@ async function setTheme(wanted, session = driver) {
 }
 
 test('the chart library is not fetched before the statistics view is first shown', async () => {
-  // Nothing in the page's entry asks for the chunk: no preload, no static import.
+  // Nothing in the page's entry asks for the chunk: no preload, no static import. The view,
+  // itself a chunk of its own, imports it when a chart is drawn.
   const entry = await driver.executeAsyncScript(`
     const done = arguments[0];
-    Promise.all(['./index.html', './assets/index.js'].map((u) => fetch(u).then((r) => r.text())))
-      .then(([html, script]) => done({ html, script }), (e) => done({ error: String(e) }));`);
+    Promise.all(['./index.html', './assets/index.js', './assets/StatsView.js']
+      .map((u) => fetch(u).then((r) => r.text())))
+      .then(([html, script, view]) => done({ html, script, view }),
+        (e) => done({ error: String(e) }));`);
   assert.equal(entry.error, undefined, entry.error);
   assert.doesNotMatch(entry.html, /uplot/i);
-  assert.doesNotMatch(entry.script, /from\s*["'`]\.\/uplot\.js/);
-  assert.match(entry.script, /import\(\s*["'`]\.\/uplot\.js/);
+  assert.doesNotMatch(entry.script, /uplot\.js/);
+  assert.match(entry.script, /import\(\s*["'`]\.\/StatsView\.js/);
+  assert.doesNotMatch(entry.view, /from\s*["'`]\.\/uplot\.js/);
+  assert.match(entry.view, /import\(\s*["'`]\.\/uplot\.js/);
 
   for (const key of ['2', '3', '5', '1']) {
     await press(key);

@@ -180,6 +180,8 @@ before(async () => {
   await waitForPage(app);
   await driver.executeScript("window.location.hash = '#/settings';");
   await driver.wait(until.titleIs('Ajustes · Brivel'), 20000);
+  // The view is fetched when first shown: its heading follows the title.
+  await driver.wait(until.elementLocated(By.css('main h1')), 10000);
 });
 
 after(async () => {
