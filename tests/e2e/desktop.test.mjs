@@ -212,10 +212,14 @@ test('"Sistema" follows the desktop portal live; "Claro" and "Oscuro" win over i
     await driver.executeScript("window.location.hash = '#/settings';");
     await driver.wait(until.titleIs('Ajustes · Brivel'), 10000);
     const choose = async (label) => {
-      const radio = await driver.findElement(
-        By.xpath(
-          `//input[@type='radio'][@aria-labelledby=//span[normalize-space(.)='${label}']/@id]`,
+      // The settings view is fetched the first time it is shown.
+      const radio = await driver.wait(
+        until.elementLocated(
+          By.xpath(
+            `//input[@type='radio'][@aria-labelledby=//span[normalize-space(.)='${label}']/@id]`,
+          ),
         ),
+        10000,
       );
       await radio.click();
     };
