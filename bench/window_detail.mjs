@@ -26,9 +26,11 @@
 // Figures are reported, never asserted.
 
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync } from 'node:fs';
 import { dirname, isAbsolute, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { median, programPid, treeCpuMs } from './support/processes.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..');
@@ -41,59 +43,6 @@ const runs = Number(process.argv[2] ?? 5);
 const challengeId = 'challenge-000000';
 const visits = 3;
 const clicks = 3;
-
-// --- processes ------------------------------------------------------------------------------
-
-function statFields(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-}
-
-function processTree(pid) {
-  const byParent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const parent = Number(statFields(entry)[1]);
-      if (!byParent.has(parent)) byParent.set(parent, []);
-      byParent.get(parent).push(Number(entry));
-    } catch {
-      // ended while we looked
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i += 1) tree.push(...(byParent.get(tree[i]) ?? []));
-  return tree;
-}
-
-const ticksPerSecond = 100;
-/** User plus system CPU time of a process tree so far, in milliseconds. */
-function treeCpuMs(pid) {
-  let ticks = 0;
-  for (const member of processTree(pid)) {
-    try {
-      const fields = statFields(member);
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // ended while we looked
-    }
-  }
-  return (ticks * 1000) / ticksPerSecond;
-}
-
-/** The program the driver started: the process whose command line names the data directory. */
-function programPid(dataDir) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (cmdline.includes(dataDir) && cmdline.includes('--automation')) return Number(entry);
-    } catch {
-      // ended while we looked
-    }
-  }
-  throw new Error('the program is not running');
-}
 
 function ensureDataSet() {
   if (existsSync(join(dataSet, 'brivel.sqlite3'))) return;
@@ -308,12 +257,6 @@ async function session(results) {
   } finally {
     await app.stop();
   }
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 async function main() {

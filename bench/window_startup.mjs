@@ -28,13 +28,15 @@
 // bus, which a fresh session bus has to start).
 
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, isAbsolute, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
+
+import { cpuMs, median, processTree, treeCpuMs } from './support/processes.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..');
@@ -45,30 +47,6 @@ const binary =
 const runs = Number(process.argv[2] ?? 7);
 const parts = process.argv[3] ? [process.argv[3]] : ['empty', 'data'];
 
-function children() {
-  const byParent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      if (!byParent.has(parent)) byParent.set(parent, []);
-      byParent.get(parent).push(Number(entry));
-    } catch {
-      // ended while we looked
-    }
-  }
-  return byParent;
-}
-
-function processTree(pid) {
-  const byParent = children();
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i += 1) tree.push(...(byParent.get(tree[i]) ?? []));
-  return tree;
-}
-
 function name(pid) {
   try {
     return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
@@ -76,20 +54,6 @@ function name(pid) {
     return '?';
   }
 }
-
-// User plus system CPU time of a process so far, in milliseconds.
-const ticksPerSecond = 100;
-function cpuMs(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
-  } catch {
-    return 0;
-  }
-}
-
-const treeCpuMs = (pid) => processTree(pid).reduce((sum, p) => sum + cpuMs(p), 0);
 
 function pssKiB(pid) {
   try {
@@ -112,12 +76,6 @@ function killTree(pid) {
       // already gone
     }
   }
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 const ms = (value) => `${value.toFixed(0)} ms`;

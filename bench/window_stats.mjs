@@ -27,6 +27,8 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { gzipSync } from 'node:zlib';
 
+import { median, processTree, ticksPerSecond } from './support/processes.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..');
 const buildDir = process.env.BUILD_DIR ?? 'build';
@@ -35,26 +37,6 @@ const binary = process.env.BRIVEL_BINARY ?? join(build, 'brivel');
 const dataSet = process.env.BRIVEL_BENCH_DATA_DIR || join(build, 'bench-data');
 const runs = Number(process.argv[2] ?? 5);
 
-// The process tree and CPU time, as bench/window_startup.mjs reads them.
-function processTree(pid) {
-  const byParent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!byParent.has(parent)) byParent.set(parent, []);
-      byParent.get(parent).push(Number(entry));
-    } catch {
-      // ended while we looked
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i += 1) tree.push(...(byParent.get(tree[i]) ?? []));
-  return tree;
-}
-
-const ticksPerSecond = 100;
 /** CPU milliseconds so far of each process, by pid, with its name. */
 function cpuByProcess(pids) {
   const found = new Map();
@@ -81,12 +63,6 @@ function cpuBetween(before, after) {
     if (name.startsWith('WebKitWebProces')) used.web += spent;
   }
   return used;
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 function ensureDataSet() {

@@ -21,13 +21,15 @@
 // Figures are reported, never asserted.
 
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, isAbsolute, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
+
+import { median, programPid, treeCpuMs } from './support/processes.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..');
@@ -40,59 +42,6 @@ const runs = Number(process.argv[2] ?? 5);
 // selenium-webdriver comes with the end-to-end tests' packages (tests/e2e/package.json).
 const e2eRequire = createRequire(join(root, 'tests/e2e/'));
 const { Builder, By, until } = e2eRequire('selenium-webdriver');
-
-// --- processes ------------------------------------------------------------------------------
-
-function statFields(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-}
-
-function processTree(pid) {
-  const byParent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const parent = Number(statFields(entry)[1]);
-      if (!byParent.has(parent)) byParent.set(parent, []);
-      byParent.get(parent).push(Number(entry));
-    } catch {
-      // ended while we looked
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i += 1) tree.push(...(byParent.get(tree[i]) ?? []));
-  return tree;
-}
-
-const ticksPerSecond = 100;
-/** User plus system CPU time of a process tree so far, in milliseconds. */
-function treeCpuMs(pid) {
-  let ticks = 0;
-  for (const member of processTree(pid)) {
-    try {
-      const fields = statFields(member);
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // ended while we looked
-    }
-  }
-  return (ticks * 1000) / ticksPerSecond;
-}
-
-/** The program started by the driver: the process whose command line names our data directory. */
-function programPid(dataDir) {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (cmdline.includes(dataDir) && cmdline.includes('--automation')) return Number(entry);
-    } catch {
-      // ended while we looked
-    }
-  }
-  throw new Error('the program is not running');
-}
 
 function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -356,12 +305,6 @@ async function session(results) {
   } finally {
     await app.stop();
   }
-}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 async function main() {
