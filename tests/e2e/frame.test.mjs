@@ -3,20 +3,16 @@
 // frame in both themes. Screenshots of each theme are saved for a person to look at.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
 import { startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { axeViolations } from './support/ui.mjs';
 
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
-// axe-core comes with the front end's packages (web/package.json).
-const webRequire = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../web/'));
-const axeSource = readFileSync(webRequire.resolve('axe-core/axe.min.js'), 'utf8');
 
 let app;
 let driver;
@@ -282,26 +278,11 @@ async function audit(theme) {
   // Let the toasts' entrance animation finish so colours are measured at rest.
   await driver.sleep(400);
   await shoot(`frame-${theme}.png`);
-  const hasAxe = await driver.executeScript('return typeof window.axe === "object";');
-  if (!hasAxe) await driver.executeScript(`${axeSource}\nreturn true;`);
-  const result = await driver.executeAsyncScript(`
-    const done = arguments[0];
-    window.axe
-      .run(document, { resultTypes: ['violations'] })
-      .then((r) => done({ ok: true, rulesPassed: r.passes.length,
-        contrastChecked: r.passes.concat(r.violations).some((rule) => rule.id === 'color-contrast'),
-        violations: r.violations.map((v) => ({
-        id: v.id, impact: v.impact, help: v.help,
-        nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: n.failureSummary })),
-      })) }), (e) => done({ ok: false, error: String(e) }));`);
-  assert.equal(result.ok, true, result.error);
-  assert.equal(result.contrastChecked, true, 'axe did not check colour contrast');
+  const violations = await axeViolations(driver);
   await driver.executeScript(`
     document.querySelectorAll('button[aria-label="Cerrar notificación"]').forEach((b) => b.click());`);
-  console.log(
-    `axe, ${theme}: ${result.rulesPassed} rules passed, ${result.violations.length} violated`,
-  );
-  return result.violations;
+  console.log(`axe, ${theme}: ${violations.length} violated`);
+  return violations;
 }
 
 test('axe finds no serious or critical problem in the light theme, contrast included', async () => {

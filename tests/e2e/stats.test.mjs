@@ -7,20 +7,17 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
 import { invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { axeViolations } from './support/ui.mjs';
 
 const binary = process.env.BRIVEL_BINARY;
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
-const webRequire = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../web/'));
-const axeSource = readFileSync(webRequire.resolve('axe-core/axe.min.js'), 'utf8');
 
 // Local calendar dates as "YYYY-MM-DD", counted on a day number.
 const pad = (n) => String(n).padStart(2, '0');
@@ -450,19 +447,9 @@ test('a theme change repaints the chart in the dark colours', async () => {
 
 /** Runs axe-core on the page and returns its serious and critical findings. */
 async function audit() {
-  const hasAxe = await driver.executeScript('return typeof window.axe === "object";');
-  if (!hasAxe) await driver.executeScript(`${axeSource}\nreturn true;`);
-  const result = await driver.executeAsyncScript(`
-    const done = arguments[0];
-    window.axe.run(document, { resultTypes: ['violations'] }).then(
-      (r) => done({ ok: true, contrast: r.passes.concat(r.violations).some((x) => x.id === 'color-contrast'),
-        violations: r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
-          nodes: v.nodes.slice(0, 5).map((n) => n.target.join(' ')) })) }),
-      (e) => done({ ok: false, error: String(e) }));`);
-  assert.equal(result.ok, true, result.error);
-  assert.equal(result.contrast, true, 'axe did not check colour contrast');
-  if (result.violations.length > 0) console.log('axe:', JSON.stringify(result.violations));
-  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  const violations = await axeViolations(driver);
+  if (violations.length > 0) console.log('axe:', JSON.stringify(violations));
+  return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
 }
 
 for (const theme of ['dark', 'light']) {

@@ -3,19 +3,15 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { By, until } from 'selenium-webdriver';
 
 import { invoke, takeScreenshot } from './app.mjs';
+import { axeViolations } from './ui.mjs';
 
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
-// axe-core comes with the front end's packages (web/package.json).
-const webRequire = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../../web/'));
-const axeSource = readFileSync(webRequire.resolve('axe-core/axe.min.js'), 'utf8');
 
 /** The helpers, bound to the window `app` of startApp(). */
 export function tasksPage(app) {
@@ -131,25 +127,10 @@ export function tasksPage(app) {
   }
 
   async function audit(label) {
-    const hasAxe = await driver.executeScript('return typeof window.axe === "object";');
-    if (!hasAxe) await driver.executeScript(`${axeSource}\nreturn true;`);
-    // Let transitions end so that colours are measured at rest.
-    await driver.sleep(300);
-    const result = await driver.executeAsyncScript(`
-      const done = arguments[0];
-      window.axe.run(document, { resultTypes: ['violations'] }).then(
-        (r) => done({ ok: true, contrast: r.passes.concat(r.violations).some((x) => x.id === 'color-contrast'),
-          violations: r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
-            nodes: v.nodes.slice(0, 5).map((n) => ({ target: n.target.join(' '), summary: n.failureSummary })) })) }),
-        (e) => done({ ok: false, error: String(e) }));`);
-    assert.equal(result.ok, true, result.error);
-    assert.equal(result.contrast, true, `${label}: axe did not check colour contrast`);
-    const grave = result.violations.filter(
-      (v) => v.impact === 'serious' || v.impact === 'critical',
-    );
+    const violations = await axeViolations(driver);
+    const grave = violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
     assert.deepEqual(grave, [], `${label}: ${JSON.stringify(grave, null, 2)}`);
-    if (result.violations.length > 0)
-      console.log(`axe, ${label}, minor:`, JSON.stringify(result.violations));
+    if (violations.length > 0) console.log(`axe, ${label}, minor:`, JSON.stringify(violations));
   }
 
   /** The local date `days` from today, "YYYY-MM-DD". */
