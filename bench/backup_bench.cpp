@@ -28,9 +28,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "db/database.hpp"
+#include "lib/log.hpp"
 #include "logic/backup_format.hpp"
 #include "logic/backup_rules.hpp"
-#include "platform/log.hpp"
 #include "repo/backup.hpp"
 
 namespace brivel {

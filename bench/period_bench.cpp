@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
+#include "lib/clock.hpp"
 #include "logic/period.hpp"
-#include "platform/clock.hpp"
 
 namespace brivel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 
 namespace brivel::bench {
 

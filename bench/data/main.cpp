@@ -21,14 +21,14 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/format.h>
 
+#include "app/setup.hpp"
 #include "commands/router.hpp"
 #include "data/dataset.hpp"
 #include "db/database.hpp"
-#include "lib/setup.hpp"
-#include "lib/state.hpp"
-#include "platform/app_handle.hpp"
-#include "platform/clock.hpp"
-#include "platform/log.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
 #include "repo/rollover.hpp"
 #include "support/fixed_clock.hpp"
 #include "support/process.hpp"

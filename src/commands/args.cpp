@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "logic/json_text.hpp"
-#include "logic/utf8.hpp"
+#include "base/json_text.hpp"
+#include "base/utf8.hpp"
 
 namespace brivel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 
 namespace brivel {
 

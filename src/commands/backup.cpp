@@ -4,10 +4,10 @@
 
 #include "commands/events.hpp"
 #include "db/database.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "lib/config.hpp"
-#include "lib/state.hpp"
 #include "logic/backup_rules.hpp"
-#include "platform/clock.hpp"
 #include "repo/backup.hpp"
 
 namespace brivel::commands {

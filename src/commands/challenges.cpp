@@ -1,8 +1,8 @@
 #include "commands/challenges.hpp"
 
 #include "commands/events.hpp"
-#include "lib/state.hpp"
-#include "platform/clock.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "repo/challenges.hpp"
 
 namespace brivel::commands {

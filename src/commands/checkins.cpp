@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "commands/events.hpp"
-#include "lib/state.hpp"
-#include "platform/clock.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
 #include "repo/rollover.hpp"

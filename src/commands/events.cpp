@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/app_handle.hpp"
-#include "platform/log.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/log.hpp"
 
 namespace brivel {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 
 namespace brivel {
 

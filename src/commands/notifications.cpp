@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "lib/state.hpp"
-#include "platform/app_handle.hpp"
-#include "platform/log.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/log.hpp"
 #include "repo/settings.hpp"
 
 namespace brivel::commands {

@@ -15,8 +15,8 @@
 #include "commands/tasks.hpp"
 #include "commands/updates.hpp"
 #include "db/errors.hpp"
-#include "lib/state.hpp"
-#include "platform/app_handle.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
 
 namespace brivel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_error.hpp"
 #include "commands/args.hpp"
-#include "logic/app_error.hpp"
 
 namespace brivel {
 

@@ -1,8 +1,8 @@
 #include "commands/settings.hpp"
 
 #include "commands/events.hpp"
-#include "lib/state.hpp"
-#include "platform/clock.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "repo/settings.hpp"
 
 namespace brivel::commands {

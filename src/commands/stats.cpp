@@ -6,9 +6,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
-#include "lib/state.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "logic/percent.hpp"
-#include "platform/clock.hpp"
 #include "repo/today.hpp"
 
 namespace brivel::commands {

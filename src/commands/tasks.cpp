@@ -1,9 +1,9 @@
 #include "commands/tasks.hpp"
 
 #include "commands/events.hpp"
-#include "lib/state.hpp"
+#include "db/state.hpp"
+#include "lib/clock.hpp"
 #include "logic/text.hpp"
-#include "platform/clock.hpp"
 #include "repo/tasks.hpp"
 
 namespace brivel::commands {

@@ -3,15 +3,15 @@
 #include <exception>
 #include <utility>
 
+#include "base/date.hpp"
 #include "commands/events.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/clock.hpp"
 #include "lib/config.hpp"
-#include "lib/state.hpp"
+#include "lib/log.hpp"
 #include "lib/threads.hpp"
-#include "logic/date.hpp"
 #include "logic/redact.hpp"
-#include "platform/app_handle.hpp"
-#include "platform/clock.hpp"
-#include "platform/log.hpp"
 #include "repo/settings.hpp"
 
 namespace brivel::commands {

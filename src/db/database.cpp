@@ -8,9 +8,9 @@
 
 #include "db/errors.hpp"
 #include "db/migrations/migrations.hpp"
-#include "platform/log.hpp"
-#include "platform/paths.hpp"
-#include "platform/stopwatch.hpp"
+#include "lib/log.hpp"
+#include "lib/paths.hpp"
+#include "lib/stopwatch.hpp"
 
 namespace brivel::db {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <SQLiteCpp/Exception.h>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 
 namespace brivel::db {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/log.hpp"
+#include "lib/log.hpp"
 
 namespace brivel {
 

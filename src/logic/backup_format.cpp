@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "logic/date.hpp"
-#include "logic/utf8.hpp"
+#include "base/date.hpp"
+#include "base/utf8.hpp"
 
 namespace brivel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 #include "logic/challenge_rules.hpp"
 #include "logic/period.hpp"
 #include "logic/urgency.hpp"

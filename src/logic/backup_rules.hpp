@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
+#include "base/date.hpp"
 #include "logic/backup_format.hpp"
-#include "logic/date.hpp"
 
 namespace brivel {
 

@@ -1,6 +1,6 @@
 #include "logic/challenge_rules.hpp"
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 #include "logic/text.hpp"
 
 namespace brivel {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 
 namespace brivel {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 
 namespace brivel {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 
 namespace brivel {
 

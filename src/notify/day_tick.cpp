@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "commands/events.hpp"
-#include "lib/state.hpp"
-#include "platform/app_handle.hpp"
-#include "platform/clock.hpp"
-#include "platform/log.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
 #include "repo/rollover.hpp"
 #include "repo/settings.hpp"
 

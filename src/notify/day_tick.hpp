@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 
 namespace brivel {
 

@@ -4,11 +4,11 @@
 #include <exception>
 #include <thread>
 
-#include "lib/state.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/clock.hpp"
+#include "lib/log.hpp"
 #include "logic/urgency.hpp"
-#include "platform/app_handle.hpp"
-#include "platform/clock.hpp"
-#include "platform/log.hpp"
 #include "platform/notifier.hpp"
 #include "repo/settings.hpp"
 #include "repo/today.hpp"

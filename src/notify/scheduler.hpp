@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 #include "notify/content.hpp"
 
 namespace brivel {

@@ -1,6 +1,6 @@
 #include "platform/notifier.hpp"
 
-#include "platform/app_handle.hpp"
+#include "lib/app_handle.hpp"
 
 namespace brivel {
 

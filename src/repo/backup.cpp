@@ -13,8 +13,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include "lib/log.hpp"
 #include "logic/backup_rules.hpp"
-#include "platform/log.hpp"
 #include "repo/rollover.hpp"
 
 namespace brivel {

@@ -9,8 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/date.hpp"
 #include "logic/backup_format.hpp"
-#include "logic/date.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
 #include "repo/settings.hpp"

@@ -7,7 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 #include "logic/challenge_rules.hpp"
 #include "logic/period.hpp"
 

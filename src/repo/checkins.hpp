@@ -9,7 +9,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 #include "logic/period.hpp"
 #include "logic/streaks.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 
 namespace brivel {
 

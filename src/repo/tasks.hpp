@@ -7,8 +7,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "logic/app_error.hpp"
-#include "logic/date.hpp"
+#include "base/app_error.hpp"
+#include "base/date.hpp"
 #include "logic/urgency.hpp"
 
 namespace brivel {

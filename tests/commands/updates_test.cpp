@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 #include "repo/settings.hpp"
 #include "support/captured_output.hpp"
 #include "support/fake_app.hpp"

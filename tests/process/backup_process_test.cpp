@@ -8,8 +8,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
-#include "logic/date.hpp"
-#include "platform/clock.hpp"
+#include "base/date.hpp"
+#include "lib/clock.hpp"
 #include "support/brivel_command.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"

@@ -3,9 +3,9 @@
 // network down without any traffic leaving the machine.
 #include <gtest/gtest.h>
 
-#include "logic/app_error.hpp"
-#include "logic/date.hpp"
-#include "platform/clock.hpp"
+#include "base/app_error.hpp"
+#include "base/date.hpp"
+#include "lib/clock.hpp"
 #include "platform/updater/updater.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/setup.hpp"
 #include "commands/router.hpp"
-#include "lib/setup.hpp"
-#include "lib/state.hpp"
-#include "platform/app_handle.hpp"
+#include "db/state.hpp"
+#include "lib/app_handle.hpp"
 #include "support/fixed_clock.hpp"
 #include "support/temp_dir.hpp"
 

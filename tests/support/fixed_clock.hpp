@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "logic/date.hpp"
-#include "platform/clock.hpp"
+#include "base/date.hpp"
+#include "lib/clock.hpp"
 
 namespace brivel {
 

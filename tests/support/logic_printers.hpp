@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "logic/date.hpp"
+#include "base/date.hpp"
 #include "logic/period.hpp"
 #include "logic/urgency.hpp"
 

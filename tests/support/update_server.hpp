@@ -19,7 +19,7 @@
 
 #include <sodium.h>
 
-#include "logic/app_error.hpp"
+#include "base/app_error.hpp"
 #include "platform/updater/updater.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "db/errors.hpp"
-#include "platform/log.hpp"
-#include "platform/stopwatch.hpp"
+#include "lib/log.hpp"
+#include "lib/stopwatch.hpp"
 
 namespace brivel::db {
 

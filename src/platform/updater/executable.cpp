@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/log.hpp"
+#include "lib/log.hpp"
 #include "platform/updater/updater_error.hpp"
 
 namespace brivel::updater {

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "logic/app_error.hpp"
-#include "logic/date.hpp"
-#include "logic/semver.hpp"
+#include "base/app_error.hpp"
+#include "base/date.hpp"
+#include "base/semver.hpp"
 #include "platform/updater/updater_error.hpp"
 
 namespace brivel::updater {

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "logic/semver.hpp"
-#include "platform/app_handle.hpp"
+#include "base/semver.hpp"
+#include "lib/app_handle.hpp"
 #include "platform/updater/executable.hpp"
 #include "platform/updater/https_client.hpp"
 #include "platform/updater/manifest.hpp"

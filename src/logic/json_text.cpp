@@ -1,9 +1,0 @@
-#include "logic/json_text.hpp"
-
-namespace brivel {
-
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace brivel
