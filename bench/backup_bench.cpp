@@ -219,7 +219,7 @@ void generate(const fs::path& db_file, int challenges, int marks, int tasks,
 void write_file_of(const fs::path& db_file, const fs::path& target) {
   db::Opened opened = db::open(db_file);
   BackupContents contents = read_backup_contents(*opened.connection, kToday);
-  write_backup_file(contents, target, kTimestamp, "1.0.1", SizeLimit::kIgnored);
+  write_backup_file(contents, target, kTimestamp, "1.0.1", SizeLimit::Ignored);
 }
 
 const Paths& paths() {

@@ -39,18 +39,18 @@ void list_all_periods(benchmark::State& state, const PeriodCalendar& calendar) {
 
 void BM_ListDaily100000(benchmark::State& state) {
   list_all_periods(state,
-                   PeriodCalendar(Periodicity::kDaily, 1, kStart, std::nullopt, kMaxTotalPeriods));
+                   PeriodCalendar(Periodicity::Daily, 1, kStart, std::nullopt, kMaxTotalPeriods));
 }
 BENCHMARK(BM_ListDaily100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListWeekly100000(benchmark::State& state) {
   list_all_periods(state,
-                   PeriodCalendar(Periodicity::kWeekly, 1, kStart, std::nullopt, kMaxTotalPeriods));
+                   PeriodCalendar(Periodicity::Weekly, 1, kStart, std::nullopt, kMaxTotalPeriods));
 }
 BENCHMARK(BM_ListWeekly100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListCustom100000(benchmark::State& state) {
-  list_all_periods(state, PeriodCalendar(Periodicity::kCustom, state.range(0), kStart, std::nullopt,
+  list_all_periods(state, PeriodCalendar(Periodicity::Custom, state.range(0), kStart, std::nullopt,
                                          kMaxTotalPeriods));
 }
 BENCHMARK(BM_ListCustom100000)->Arg(3)->Arg(365)->Unit(benchmark::kMillisecond);
@@ -58,13 +58,13 @@ BENCHMARK(BM_ListCustom100000)->Arg(3)->Arg(365)->Unit(benchmark::kMillisecond);
 void BM_ListDailyTodayTo2100(benchmark::State& state) {
   const Date today = SystemClock().today();
   list_all_periods(state,
-                   PeriodCalendar(Periodicity::kDaily, 1, today, kLastValidDate, std::nullopt));
+                   PeriodCalendar(Periodicity::Daily, 1, today, kLastValidDate, std::nullopt));
 }
 BENCHMARK(BM_ListDailyTodayTo2100)->Unit(benchmark::kMillisecond);
 
 // The longest daily challenge an end date allows.
 void BM_ListDaily1900To2100(benchmark::State& state) {
-  list_all_periods(state, PeriodCalendar(Periodicity::kDaily, 1, Date::ymd(1900, 1, 1),
+  list_all_periods(state, PeriodCalendar(Periodicity::Daily, 1, Date::ymd(1900, 1, 1),
                                          kLastValidDate, std::nullopt));
 }
 BENCHMARK(BM_ListDaily1900To2100)->Unit(benchmark::kMillisecond);
@@ -81,7 +81,7 @@ std::vector<Date> lifetime_days(const PeriodCalendar& calendar) {
 }
 
 void BM_CurrentPeriod(benchmark::State& state) {
-  const PeriodCalendar calendar(Periodicity::kWeekly, 1, kStart, std::nullopt, kMaxTotalPeriods);
+  const PeriodCalendar calendar(Periodicity::Weekly, 1, kStart, std::nullopt, kMaxTotalPeriods);
   const std::vector<Date> days = lifetime_days(calendar);
   size_t next = 0;
   for (auto _ : state) {
@@ -92,7 +92,7 @@ void BM_CurrentPeriod(benchmark::State& state) {
 BENCHMARK(BM_CurrentPeriod);
 
 void BM_PeriodsBegunBy(benchmark::State& state) {
-  const PeriodCalendar calendar(Periodicity::kWeekly, 1, kStart, std::nullopt, kMaxTotalPeriods);
+  const PeriodCalendar calendar(Periodicity::Weekly, 1, kStart, std::nullopt, kMaxTotalPeriods);
   const std::vector<Date> days = lifetime_days(calendar);
   size_t next = 0;
   for (auto _ : state) {
@@ -105,7 +105,7 @@ BENCHMARK(BM_PeriodsBegunBy);
 void BM_BuildCalendar(benchmark::State& state) {
   int64_t total = 1;
   for (auto _ : state) {
-    const PeriodCalendar calendar(Periodicity::kCustom, 7, kStart, kLastValidDate, total);
+    const PeriodCalendar calendar(Periodicity::Custom, 7, kStart, kLastValidDate, total);
     benchmark::DoNotOptimize(calendar.last_day());
     total = total % kMaxTotalPeriods + 1;
   }

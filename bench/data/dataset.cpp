@@ -38,14 +38,14 @@ DatasetSize generate_dataset(const std::filesystem::path& data_dir, Date today,
       case 0:
       case 1:
       case 2:
-        f.periodicity = Periodicity::kDaily;
+        f.periodicity = Periodicity::Daily;
         break;
       case 3:
-        f.periodicity = Periodicity::kWeekly;
+        f.periodicity = Periodicity::Weekly;
         f.weekly_target = 3;
         break;
       default:
-        f.periodicity = Periodicity::kCustom;
+        f.periodicity = Periodicity::Custom;
         f.interval_days = 2 + n % 13;
         break;
     }
@@ -54,7 +54,7 @@ DatasetSize generate_dataset(const std::filesystem::path& data_dir, Date today,
     } else {
       f.total_periods = 100000;
     }
-    f.missed_policy = n % 3 == 0 ? MissedPolicy::kKeepPending : MissedPolicy::kMarkMissed;
+    f.missed_policy = n % 3 == 0 ? MissedPolicy::KeepPending : MissedPolicy::MarkMissed;
     const std::string id = id_for("challenge", n);
     insert_challenge(*db, id, f, kNow);
     if (n >= spec.challenges) set_archived(*db, id, true, kNow);
@@ -68,7 +68,7 @@ DatasetSize generate_dataset(const std::filesystem::path& data_dir, Date today,
       if (roll >= spec.done_ratio + spec.missed_ratio) continue;
       auto period = *calendar.effective_period(i);
       marks.insert({id, i, format_date(period.first), format_date(period.last),
-                    roll < spec.done_ratio ? PeriodStatus::kDone : PeriodStatus::kMissed,
+                    roll < spec.done_ratio ? PeriodStatus::Done : PeriodStatus::Missed,
                     std::string(kNow), format_date(period.last)});
       ++size.checkins;
     }
@@ -101,7 +101,7 @@ void generate_absence(const std::filesystem::path& data_dir, Date today, int cou
     f.name = fmt::format("Diario {}", n);
     f.start_date = format_date(*add_days(today, -days));
     f.end_date = "2100-12-31";
-    f.missed_policy = MissedPolicy::kMarkMissed;
+    f.missed_policy = MissedPolicy::MarkMissed;
     insert_challenge(*db, id_for("absent", n), f, kNow);
   }
   tx.commit();

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -140,13 +140,15 @@ Json parse_arguments(std::string_view text);
 
 namespace brivel {
 
-// Decodes a string that must be one of `words`, mapped by `parse`; anything else fails decoding
-// with "unknown variant `x`, expected one of `a`, `b`".
-template <class Parse>
-auto decode_word(const Json& value, Parse parse, std::initializer_list<std::string_view> words) ->
-    typename decltype(parse(std::string_view()))::value_type {
+// Decodes a string that must be one of `words`, the word table of E (or its first entries): the
+// value whose word it is. Anything else fails decoding with "unknown variant `x`, expected one of
+// `a`, `b`".
+template <class E>
+E decode_word(const Json& value, std::span<const std::string_view> words) {
   std::string text = decode_value<std::string>(value);
-  if (auto parsed = parse(text)) return *parsed;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == text) return static_cast<E>(i);
+  }
   std::string expected;
   for (std::string_view w : words) {
     if (!expected.empty()) expected += ", ";

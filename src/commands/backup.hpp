@@ -8,8 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <SQLiteCpp/Exception.h>
-
 #include "commands/router.hpp"
 #include "db/errors.hpp"
 
@@ -41,17 +39,8 @@ auto run_backup_worker(F&& work) -> std::invoke_result_t<F> {
   } catch (const std::system_error& e) {
     throw backup_worker_failed(e.what());
   }
-  try {
-    return result.get();
-  } catch (const AppError&) {
-    throw;
-  } catch (const SQLite::Exception& e) {
-    throw db::map_error(e);
-  } catch (const std::exception& e) {
-    throw backup_worker_failed(e.what());
-  } catch (...) {
-    throw backup_worker_failed("unknown failure");
-  }
+  return db::at_boundary([&] { return result.get(); },
+                         [] { throw backup_worker_failed(db::failure_text()); });
 }
 
 }  // namespace brivel::commands

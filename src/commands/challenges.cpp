@@ -9,11 +9,11 @@ namespace brivel::commands {
 namespace {
 
 Periodicity decode_periodicity(const Json& v) {
-  return decode_word(v, parse_periodicity, {"daily", "weekly", "custom"});
+  return decode_word<Periodicity>(v, kPeriodicityWords);
 }
 
 MissedPolicy decode_policy(const Json& v) {
-  return decode_word(v, parse_missed_policy, {"mark_missed", "keep_pending"});
+  return decode_word<MissedPolicy>(v, kMissedPolicyWords);
 }
 
 struct NewChallengeInput {
@@ -94,14 +94,7 @@ bool same_structure(const ChallengeFields& a, const ChallengeFields& b) {
 }
 
 ChallengeFilter decode_filter(const Json& v) {
-  return decode_word(v,
-                     [](std::string_view w) -> std::optional<ChallengeFilter> {
-                       if (w == "active") return ChallengeFilter::Active;
-                       if (w == "archived") return ChallengeFilter::Archived;
-                       if (w == "all") return ChallengeFilter::All;
-                       return std::nullopt;
-                     },
-                     {"active", "archived", "all"});
+  return decode_word<ChallengeFilter>(v, kChallengeFilterWords);
 }
 
 }  // namespace

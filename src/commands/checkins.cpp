@@ -23,7 +23,7 @@ PeriodRef decode_ref(const ObjectReader& r) {
 
 struct SetStatusInput {
   PeriodRef ref;
-  PeriodStatus status = PeriodStatus::kDone;
+  PeriodStatus status = PeriodStatus::Done;
 };
 
 SetStatusInput decode_set(const Json& value) {
@@ -31,13 +31,7 @@ SetStatusInput decode_set(const Json& value) {
   SetStatusInput in{decode_ref(r)};
   const Json* s = r.find("status");
   if (s == nullptr) throw DecodeError("missing field `status`");
-  in.status = decode_word(*s,
-                          [](std::string_view w) -> std::optional<PeriodStatus> {
-                            auto parsed = parse_period_status(w);
-                            if (parsed == PeriodStatus::kPending) return std::nullopt;
-                            return parsed;
-                          },
-                          {"done", "missed"});
+  in.status = decode_word<PeriodStatus>(*s, kStoredStatusWords);
   return in;
 }
 
@@ -73,7 +67,7 @@ Json list_challenge_periods(const CommandContext& context, const Args& args) {
       row["periodIndex"] = i;
       row["periodStart"] = format_date(period->first);
       row["periodEnd"] = format_date(period->last);
-      row["status"] = to_string(it == status.end() ? PeriodStatus::kPending : it->second);
+      row["status"] = to_string(it == status.end() ? PeriodStatus::Pending : it->second);
       rows.push_back(std::move(row));
     }
     return rows;

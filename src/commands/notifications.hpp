@@ -6,7 +6,7 @@
 namespace brivel::commands {
 
 struct NotificationPermissionReport {
-  NotificationPermission status = NotificationPermission::kUnknown;
+  NotificationPermission status = NotificationPermission::Unknown;
   bool notifications_enabled = false;
 };
 

@@ -1,9 +1,6 @@
 #include "commands/router.hpp"
 
-#include <SQLiteCpp/Exception.h>
-
 #include <array>
-#include <new>
 
 #include "commands/app_info.hpp"
 #include "commands/backup.hpp"
@@ -64,8 +61,6 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-std::span<const Command> command_table() { return kCommands; }
-
 const Command* find_command(std::string_view name) {
   for (const Command& c : kCommands) {
     if (c.name == name) return &c;
@@ -75,20 +70,18 @@ const Command* find_command(std::string_view name) {
 
 CallOutcome call_command(const Command& command, const CommandContext& context, const Json& args) {
   try {
-    Args decoded(command.name, args);
-    return CallOutcome::ok(command.run(context, decoded));
-  } catch (const DecodeError& e) {
-    return CallOutcome::plain_text(e.what());
+    return db::at_boundary(
+        [&] {
+          try {
+            Args decoded(command.name, args);
+            return CallOutcome::ok(command.run(context, decoded));
+          } catch (const DecodeError& e) {
+            return CallOutcome::plain_text(e.what());
+          }
+        },
+        [] { throw AppError::db(db::failure_text()); });
   } catch (const AppError& e) {
     return CallOutcome::error(e);
-  } catch (const SQLite::Exception& e) {
-    return CallOutcome::error(db::map_error(e));
-  } catch (const std::bad_alloc&) {
-    return CallOutcome::error(AppError::db("out of memory"));
-  } catch (const std::exception& e) {
-    return CallOutcome::error(AppError::db(e.what()));
-  } catch (...) {
-    return CallOutcome::error(AppError::db("unknown failure"));
   }
 }
 

@@ -34,9 +34,6 @@ struct Command {
   CommandFn run;
 };
 
-// Every command, in one table.
-std::span<const Command> command_table();
-
 // Exact, case-sensitive lookup; null for a name the router does not handle.
 const Command* find_command(std::string_view name);
 

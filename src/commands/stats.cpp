@@ -1,14 +1,16 @@
 #include "commands/stats.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
+#include <string_view>
 
-#include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
 #include "db/state.hpp"
 #include "lib/clock.hpp"
+#include "logic/date_field.hpp"
 #include "logic/percent.hpp"
+#include "repo/activity.hpp"
 #include "repo/today.hpp"
 
 namespace brivel::commands {
@@ -19,21 +21,12 @@ struct DateRange {
   Date to;
 };
 
-Date check_date(const std::string& text, std::string_view field) {
-  auto d = parse_date(text);
-  if (!d) {
-    throw AppError::validation_field(
-        field, "La fecha '" + text + "' no es válida; usa el formato AAAA-MM-DD.");
-  }
-  return *d;
-}
-
 // The longest range one call accepts: a hundred years of 365.25 days. No view asks for more
 // than one year, and the heatmap's answer grows with every day of its range.
 constexpr std::int64_t kMaxRangeDays = 36525;
 
 DateRange check_range(const std::string& from, const std::string& to) {
-  DateRange r{check_date(from, "from"), check_date(to, "to")};
+  DateRange r{check_date_field(from, "from"), check_date_field(to, "to")};
   if (r.to < r.from) {
     throw AppError::validation_field(
         "from", "La fecha de inicio no puede ser posterior a la fecha de fin.");
@@ -93,6 +86,7 @@ Json challenge_stats(const Challenge& c, const PeriodCalendar& calendar, const P
 }
 
 enum class Granularity { Weekly, Monthly };
+constexpr std::array<std::string_view, 2> kGranularityWords = {"weekly", "monthly"};
 
 int heat_level(std::int64_t count) {
   if (count <= 0) return 0;
@@ -157,15 +151,8 @@ Json stats_overview(const CommandContext& context, const Args& args) {
 }
 
 Json stats_series(const CommandContext& context, const Args& args) {
-  Granularity granularity = args.decode("granularity", [](const Json& v) {
-    return decode_word(v,
-                       [](std::string_view w) -> std::optional<Granularity> {
-                         if (w == "weekly") return Granularity::Weekly;
-                         if (w == "monthly") return Granularity::Monthly;
-                         return std::nullopt;
-                       },
-                       {"weekly", "monthly"});
-  });
+  Granularity granularity = args.decode(
+      "granularity", [](const Json& v) { return decode_word<Granularity>(v, kGranularityWords); });
   const std::int64_t buckets = args.required<std::int64_t>("buckets");
   if (buckets < 1 || buckets > 1000) {
     throw AppError::validation_field("buckets", "El número de cubos debe estar entre 1 y 1000.");
@@ -219,26 +206,8 @@ Json stats_heatmap(const CommandContext& context, const Args& args) {
   DateRange range = check_range(from_text, to_text);
   const std::string from = format_date(range.from);
   const std::string to = format_date(range.to);
-  auto counts = context.state().db.with([&](SQLite::Database& db) {
-    std::unordered_map<std::int64_t, std::int64_t> by_day;
-    auto collect = [&](const char* sql) {
-      SQLite::Statement q(db, sql);
-      q.bind(1, from);
-      q.bind(2, to);
-      while (q.executeStep()) {
-        if (auto d = parse_date(q.getColumn(0).getString())) {
-          by_day[d->day_number()] += q.getColumn(1).getInt64();
-        }
-      }
-    };
-    collect(
-        "SELECT marked_on, COUNT(*) FROM checkins WHERE status = 'done' AND marked_on BETWEEN ?1 "
-        "AND ?2 GROUP BY marked_on");
-    collect(
-        "SELECT date(completed_at, 'localtime') AS day, COUNT(*) FROM tasks WHERE completed_at "
-        "IS NOT NULL AND date(completed_at, 'localtime') BETWEEN ?1 AND ?2 GROUP BY day");
-    return by_day;
-  });
+  auto counts = context.state().db.with(
+      [&](SQLite::Database& db) { return count_activity_by_day(db, from, to); });
   Json out = Json::array();
   for (Date d = range.from;; d = *add_days(d, 1)) {
     auto it = counts.find(d.day_number());

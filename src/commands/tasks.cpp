@@ -3,39 +3,23 @@
 #include "commands/events.hpp"
 #include "db/state.hpp"
 #include "lib/clock.hpp"
-#include "logic/text.hpp"
+#include "logic/date_field.hpp"
+#include "logic/task_rules.hpp"
 #include "repo/tasks.hpp"
 
 namespace brivel::commands {
 namespace {
 
-Priority decode_priority(const Json& v) {
-  return decode_word(v, parse_priority, {"high", "medium", "low"});
-}
+Priority decode_priority(const Json& v) { return decode_word<Priority>(v, kPriorityWords); }
 
-void check_title(const std::string& title) {
-  std::size_t n = count_chars(trim_unicode(title));
-  if (n < 1 || n > 200) {
-    throw AppError::validation_field(
-        "title", "El título es obligatorio y debe tener entre 1 y 200 caracteres.");
-  }
-}
-
-Date check_due(const std::string& text) {
-  auto date = parse_date(text);
-  if (!date) {
-    throw AppError::validation_field(
-        "dueDate", "La fecha '" + text + "' no es válida; usa el formato AAAA-MM-DD.");
-  }
-  return *date;
-}
+Date check_due(const std::string& text) { return check_date_field(text, "dueDate"); }
 
 struct NewTaskInput {
   std::string id;
   std::string title;
   std::optional<std::string> notes;
   std::optional<std::string> due_date;
-  Priority priority = Priority::kMedium;
+  Priority priority = Priority::Medium;
 };
 
 NewTaskInput decode_new(const Json& value) {
@@ -70,16 +54,7 @@ TaskUpdate decode_update(const Json& value) {
   return u;
 }
 
-TaskFilter decode_filter(const Json& v) {
-  return decode_word(v,
-                     [](std::string_view w) -> std::optional<TaskFilter> {
-                       if (w == "open") return TaskFilter::Open;
-                       if (w == "completed") return TaskFilter::Completed;
-                       if (w == "all") return TaskFilter::All;
-                       return std::nullopt;
-                     },
-                     {"open", "completed", "all"});
-}
+TaskFilter decode_filter(const Json& v) { return decode_word<TaskFilter>(v, kTaskFilterWords); }
 
 }  // namespace
 
@@ -106,7 +81,7 @@ Json get_task(const CommandContext& context, const Args& args) {
 
 Json create_task(const CommandContext& context, const Args& args) {
   NewTaskInput in = args.decode("input", decode_new);
-  check_title(in.title);
+  check_task_title(in.title);
   Task task{in.id, in.title, in.notes, std::nullopt, in.priority, std::nullopt, {}, {}};
   if (in.due_date) task.due_date = check_due(*in.due_date);
   Task stored = context.state().db.with([&](SQLite::Database& db) {
@@ -123,7 +98,7 @@ Json create_task(const CommandContext& context, const Args& args) {
 Json update_task(const CommandContext& context, const Args& args) {
   auto id = args.required<std::string>("id");
   TaskUpdate update = args.decode("input", decode_update);
-  if (update.title) check_title(*update.title);
+  if (update.title) check_task_title(*update.title);
   std::optional<std::optional<Date>> due;
   if (update.due_date) {
     due = *update.due_date ? std::optional(check_due(**update.due_date)) : std::nullopt;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <new>
+
 namespace brivel::db {
 
 AppError map_error(const SQLite::Exception& e) {
@@ -11,6 +14,18 @@ AppError map_error(const SQLite::Exception& e) {
   }
   if ((extended & 0xff) == SQLITE_CONSTRAINT) return {ErrorCode::Validation, e.what()};
   return AppError::db(e.what());
+}
+
+std::string failure_text() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
 }
 
 AppError record_not_found() { return AppError::not_found("record not found"); }

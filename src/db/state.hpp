@@ -29,16 +29,8 @@ class SharedDatabase {
   std::invoke_result_t<F, SQLite::Database&> with(F&& work) {
     std::lock_guard lock(mutex_);
     if (poisoned_) throw AppError::database_unavailable();
-    try {
-      return std::forward<F>(work)(*connection_);
-    } catch (const AppError&) {
-      throw;
-    } catch (const SQLite::Exception& e) {
-      throw db::map_error(e);
-    } catch (...) {
-      poisoned_ = true;
-      throw;
-    }
+    return db::at_boundary([&]() -> decltype(auto) { return std::forward<F>(work)(*connection_); },
+                           [this] { poisoned_ = true; });
   }
 
   bool poisoned() const {

@@ -77,7 +77,8 @@ class AppHandle {
     return it == states_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  // Forgets the registered T (the application is shutting down).
+  // Forgets the registered T. The program never does this for AppState (its threads run until the
+  // process ends); tests do, to end a background loop.
   template <class T>
   void unmanage() {
     std::lock_guard lock(states_mutex_);

@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+// kVersion, generated from the version in CMakeLists.txt.
+#include "lib/version.hpp"
+
 // Product data fixed at build time.
 namespace brivel::config {
 
 inline constexpr std::string_view kProductName = "Brivel";
-inline constexpr std::string_view kVersion = "1.0.1";
 inline constexpr std::string_view kBundleId = "com.dalvo.brivel";
 inline constexpr std::string_view kDatabaseFile = "brivel.sqlite3";
 

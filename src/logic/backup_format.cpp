@@ -8,149 +8,113 @@
 
 #include "base/date.hpp"
 #include "base/utf8.hpp"
+#include "logic/theme.hpp"
 
 namespace brivel {
 namespace {
 
+using namespace backup_keys;
+
 // ---------------------------------------------------------------------------------------------
 // The shape of the file.
 
-enum class Shape { kEnvelope, kData, kSettings, kChallenge, kCheckin, kTask };
+enum class Shape { Envelope, Data, Settings, Challenge, Checkin, Task };
 
-enum class Type { kText, kInteger, kUnsigned32, kBoolean, kDate, kWord, kObject, kArray };
+enum class Type { Text, Integer, Unsigned32, Boolean, Date, Word, Object, Array };
 
 struct FieldShape {
   std::string_view name;
   Type type;
   bool optional = false;                    // may be absent or null
-  std::span<const std::string_view> words;  // kWord: the accepted words
-  Shape child = Shape::kEnvelope;           // kObject: its shape; kArray: its elements' shape
+  std::span<const std::string_view> words;  // Word: the accepted words
+  Shape child = Shape::Envelope;            // Object: its shape; Array: its elements' shape
 };
 
-constexpr std::string_view kPeriodicityWords[] = {"daily", "weekly", "custom"};
-constexpr std::string_view kPolicyWords[] = {"mark_missed", "keep_pending"};
-constexpr std::string_view kStatusWords[] = {"done", "missed"};
-constexpr std::string_view kPriorityWords[] = {"high", "medium", "low"};
-constexpr std::string_view kThemeWords[] = {"system", "light", "dark"};
-
 constexpr FieldShape field(std::string_view name, Type type, bool optional = false) {
-  return {name, type, optional, {}, Shape::kEnvelope};
+  return {name, type, optional, {}, Shape::Envelope};
 }
 constexpr FieldShape optional_field(std::string_view name, Type type) {
   return field(name, type, true);
 }
 constexpr FieldShape word_field(std::string_view name, std::span<const std::string_view> words) {
-  return {name, Type::kWord, false, words, Shape::kEnvelope};
+  return {name, Type::Word, false, words, Shape::Envelope};
 }
 constexpr FieldShape nested_field(std::string_view name, Type type, Shape child) {
   return {name, type, false, {}, child};
 }
 
 constexpr FieldShape kEnvelopeFields[] = {
-    field("format", Type::kText),
-    field("version", Type::kUnsigned32),
-    field("exportedAt", Type::kText),
-    field("appVersion", Type::kText),
-    nested_field("data", Type::kObject, Shape::kData),
+    field(kEnvelopeKeys[kFormat], Type::Text),
+    field(kEnvelopeKeys[kVersion], Type::Unsigned32),
+    field(kEnvelopeKeys[kExportedAt], Type::Text),
+    field(kEnvelopeKeys[kAppVersion], Type::Text),
+    nested_field(kEnvelopeKeys[kData], Type::Object, Shape::Data),
 };
-enum EnvelopeField { kFormat, kVersion, kExportedAt, kAppVersion };
 
 constexpr FieldShape kDataFields[] = {
-    nested_field("challenges", Type::kArray, Shape::kChallenge),
-    nested_field("checkins", Type::kArray, Shape::kCheckin),
-    nested_field("tasks", Type::kArray, Shape::kTask),
-    nested_field("settings", Type::kObject, Shape::kSettings),
+    nested_field(kDataKeys[kChallenges], Type::Array, Shape::Challenge),
+    nested_field(kDataKeys[kCheckins], Type::Array, Shape::Checkin),
+    nested_field(kDataKeys[kTasks], Type::Array, Shape::Task),
+    nested_field(kDataKeys[kSettings], Type::Object, Shape::Settings),
 };
 
 constexpr FieldShape kSettingsFields[] = {
-    word_field("theme", kThemeWords),
-    field("notificationsEnabled", Type::kBoolean),
-    field("reminderTime", Type::kText),
+    word_field(kSettingsKeys[kTheme], kThemeWords),
+    field(kSettingsKeys[kNotificationsEnabled], Type::Boolean),
+    field(kSettingsKeys[kReminderTime], Type::Text),
 };
-enum SettingsField { kTheme, kNotificationsEnabled, kReminderTime };
 
 constexpr FieldShape kChallengeFields[] = {
-    field("id", Type::kText),
-    field("name", Type::kText),
-    optional_field("description", Type::kText),
-    word_field("periodicity", kPeriodicityWords),
-    field("intervalDays", Type::kInteger),
-    field("startDate", Type::kDate),
-    optional_field("endDate", Type::kDate),
-    optional_field("totalPeriods", Type::kInteger),
-    optional_field("weeklyTarget", Type::kInteger),
-    word_field("missedPolicy", kPolicyWords),
-    optional_field("archivedAt", Type::kText),
-    field("createdAt", Type::kText),
-    field("updatedAt", Type::kText),
-};
-enum ChallengeField {
-  kChId,
-  kChName,
-  kChDescription,
-  kChPeriodicity,
-  kChIntervalDays,
-  kChStartDate,
-  kChEndDate,
-  kChTotalPeriods,
-  kChWeeklyTarget,
-  kChMissedPolicy,
-  kChArchivedAt,
-  kChCreatedAt,
-  kChUpdatedAt
+    field(kChallengeKeys[kChId], Type::Text),
+    field(kChallengeKeys[kChName], Type::Text),
+    optional_field(kChallengeKeys[kChDescription], Type::Text),
+    word_field(kChallengeKeys[kChPeriodicity], kPeriodicityWords),
+    field(kChallengeKeys[kChIntervalDays], Type::Integer),
+    field(kChallengeKeys[kChStartDate], Type::Date),
+    optional_field(kChallengeKeys[kChEndDate], Type::Date),
+    optional_field(kChallengeKeys[kChTotalPeriods], Type::Integer),
+    optional_field(kChallengeKeys[kChWeeklyTarget], Type::Integer),
+    word_field(kChallengeKeys[kChMissedPolicy], kMissedPolicyWords),
+    optional_field(kChallengeKeys[kChArchivedAt], Type::Text),
+    field(kChallengeKeys[kChCreatedAt], Type::Text),
+    field(kChallengeKeys[kChUpdatedAt], Type::Text),
 };
 
 constexpr FieldShape kCheckinFields[] = {
-    field("id", Type::kInteger),          field("challengeId", Type::kText),
-    field("periodIndex", Type::kInteger), field("periodStart", Type::kDate),
-    field("periodEnd", Type::kDate),      word_field("status", kStatusWords),
-    field("markedAt", Type::kText),       field("markedOn", Type::kDate),
-};
-enum CheckinField {
-  kCkId,
-  kCkChallengeId,
-  kCkPeriodIndex,
-  kCkPeriodStart,
-  kCkPeriodEnd,
-  kCkStatus,
-  kCkMarkedAt,
-  kCkMarkedOn
+    field(kCheckinKeys[kCkId], Type::Integer),
+    field(kCheckinKeys[kCkChallengeId], Type::Text),
+    field(kCheckinKeys[kCkPeriodIndex], Type::Integer),
+    field(kCheckinKeys[kCkPeriodStart], Type::Date),
+    field(kCheckinKeys[kCkPeriodEnd], Type::Date),
+    word_field(kCheckinKeys[kCkStatus], kStoredStatusWords),
+    field(kCheckinKeys[kCkMarkedAt], Type::Text),
+    field(kCheckinKeys[kCkMarkedOn], Type::Date),
 };
 
 constexpr FieldShape kTaskFields[] = {
-    field("id", Type::kText),
-    field("title", Type::kText),
-    optional_field("notes", Type::kText),
-    optional_field("dueDate", Type::kDate),
-    word_field("priority", kPriorityWords),
-    optional_field("completedAt", Type::kText),
-    field("createdAt", Type::kText),
-    field("updatedAt", Type::kText),
-};
-enum TaskField {
-  kTkId,
-  kTkTitle,
-  kTkNotes,
-  kTkDueDate,
-  kTkPriority,
-  kTkCompletedAt,
-  kTkCreatedAt,
-  kTkUpdatedAt
+    field(kTaskKeys[kTkId], Type::Text),
+    field(kTaskKeys[kTkTitle], Type::Text),
+    optional_field(kTaskKeys[kTkNotes], Type::Text),
+    optional_field(kTaskKeys[kTkDueDate], Type::Date),
+    word_field(kTaskKeys[kTkPriority], kPriorityWords),
+    optional_field(kTaskKeys[kTkCompletedAt], Type::Text),
+    field(kTaskKeys[kTkCreatedAt], Type::Text),
+    field(kTaskKeys[kTkUpdatedAt], Type::Text),
 };
 
 std::span<const FieldShape> fields_of(Shape shape) {
   switch (shape) {
-    case Shape::kEnvelope:
+    case Shape::Envelope:
       return kEnvelopeFields;
-    case Shape::kData:
+    case Shape::Data:
       return kDataFields;
-    case Shape::kSettings:
+    case Shape::Settings:
       return kSettingsFields;
-    case Shape::kChallenge:
+    case Shape::Challenge:
       return kChallengeFields;
-    case Shape::kCheckin:
+    case Shape::Checkin:
       return kCheckinFields;
-    case Shape::kTask:
+    case Shape::Task:
       return kTaskFields;
   }
   return {};
@@ -158,17 +122,17 @@ std::span<const FieldShape> fields_of(Shape shape) {
 
 std::string_view struct_name(Shape shape) {
   switch (shape) {
-    case Shape::kEnvelope:
+    case Shape::Envelope:
       return "struct BackupEnvelope";
-    case Shape::kData:
+    case Shape::Data:
       return "struct BackupData";
-    case Shape::kSettings:
+    case Shape::Settings:
       return "struct BackupSettings";
-    case Shape::kChallenge:
+    case Shape::Challenge:
       return "struct BackupChallenge";
-    case Shape::kCheckin:
+    case Shape::Checkin:
       return "struct BackupCheckin";
-    case Shape::kTask:
+    case Shape::Task:
       return "struct BackupTask";
   }
   return "struct";
@@ -187,21 +151,21 @@ std::string quoted_list(std::span<const std::string_view> words) {
 
 std::string expectation(const FieldShape& f) {
   switch (f.type) {
-    case Type::kText:
+    case Type::Text:
       return "a string";
-    case Type::kInteger:
+    case Type::Integer:
       return "i64";
-    case Type::kUnsigned32:
+    case Type::Unsigned32:
       return "u32";
-    case Type::kBoolean:
+    case Type::Boolean:
       return "a boolean";
-    case Type::kDate:
+    case Type::Date:
       return "a date in the form YYYY-MM-DD";
-    case Type::kWord:
+    case Type::Word:
       return "one of " + quoted_list(f.words);
-    case Type::kObject:
+    case Type::Object:
       return std::string(struct_name(f.child));
-    case Type::kArray:
+    case Type::Array:
       return "a sequence";
   }
   return "a value";
@@ -259,7 +223,7 @@ class BackupReader {
     if (value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
       const std::string shown = "integer `" + std::to_string(value) + "`";
       const FieldShape* f = expected_scalar(shown);
-      if (f->type == Type::kInteger || f->type == Type::kUnsigned32) {
+      if (f->type == Type::Integer || f->type == Type::Unsigned32) {
         fail("invalid value: " + shown + ", expected " + expectation(*f), f->name);
       }
       fail("invalid type: " + shown + ", expected " + expectation(*f), f->name);
@@ -281,7 +245,7 @@ class BackupReader {
   bool start_object(std::size_t) {
     if (depth_ == 0) {
       if (root_done_) fail("more than one value", {});
-      push(Shape::kEnvelope, {}, false);
+      push(Shape::Envelope, {}, false);
       return true;
     }
     Frame& top = frames_[depth_ - 1];
@@ -291,7 +255,7 @@ class BackupReader {
       return true;
     }
     const FieldShape& f = pending_field(top);
-    if (f.type != Type::kObject) fail("invalid type: map, expected " + expectation(f), f.name);
+    if (f.type != Type::Object) fail("invalid type: map, expected " + expectation(f), f.name);
     push(f.child, f.name, false);
     return true;
   }
@@ -315,7 +279,7 @@ class BackupReader {
     if (top.is_array)
       fail("invalid type: sequence, expected " + std::string(struct_name(top.shape)), {});
     const FieldShape& f = pending_field(top);
-    if (f.type != Type::kArray) fail("invalid type: sequence, expected " + expectation(f), f.name);
+    if (f.type != Type::Array) fail("invalid type: sequence, expected " + expectation(f), f.name);
     push(f.child, f.name, true);
     return true;
   }
@@ -355,7 +319,7 @@ class BackupReader {
 
  private:
   struct Frame {
-    Shape shape = Shape::kEnvelope;
+    Shape shape = Shape::Envelope;
     bool is_array = false;
     std::string_view name;  // the key this container is the value of
     std::size_t elements = 0;
@@ -422,13 +386,13 @@ class BackupReader {
       if (!f.optional) wrong();
     } else {
       switch (f.type) {
-        case Type::kText:
+        case Type::Text:
           if (!std::holds_alternative<std::string>(value)) wrong();
           break;
-        case Type::kInteger:
+        case Type::Integer:
           if (!std::holds_alternative<std::int64_t>(value)) wrong();
           break;
-        case Type::kUnsigned32: {
+        case Type::Unsigned32: {
           if (!std::holds_alternative<std::int64_t>(value)) wrong();
           std::int64_t n = std::get<std::int64_t>(value);
           if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) {
@@ -436,16 +400,16 @@ class BackupReader {
           }
           break;
         }
-        case Type::kBoolean:
+        case Type::Boolean:
           if (!std::holds_alternative<bool>(value)) wrong();
           break;
-        case Type::kDate:
+        case Type::Date:
           if (!std::holds_alternative<std::string>(value)) wrong();
           if (!parse_date(std::get<std::string>(value))) {
             fail("invalid value: " + shown() + ", expected " + expectation(f), f.name);
           }
           break;
-        case Type::kWord: {
+        case Type::Word: {
           if (!std::holds_alternative<std::string>(value)) wrong();
           const std::string& word = std::get<std::string>(value);
           bool known = false;
@@ -455,8 +419,8 @@ class BackupReader {
           }
           break;
         }
-        case Type::kObject:
-        case Type::kArray:
+        case Type::Object:
+        case Type::Array:
           wrong();
       }
     }
@@ -504,21 +468,21 @@ class BackupReader {
   void build(Frame& f) {
     auto& s = f.slots;
     switch (f.shape) {
-      case Shape::kEnvelope:
+      case Shape::Envelope:
         out_.format = take_text(s[kFormat]);
         out_.version = static_cast<std::uint32_t>(integer(s[kVersion]));
         out_.exported_at = take_text(s[kExportedAt]);
         out_.app_version = take_text(s[kAppVersion]);
         break;
-      case Shape::kData:
+      case Shape::Data:
         break;
-      case Shape::kSettings:
+      case Shape::Settings:
         out_.settings.theme = take_text(s[kTheme]);
         out_.settings.notifications_enabled = std::get<bool>(s[kNotificationsEnabled]);
         out_.settings.reminder_time = take_text(s[kReminderTime]);
         break;
-      case Shape::kChallenge: {
-        BackupChallenge c;
+      case Shape::Challenge: {
+        Challenge c;
         c.id = take_text(s[kChId]);
         c.fields.name = take_text(s[kChName]);
         c.fields.description = take_optional_text(s[kChDescription]);
@@ -535,8 +499,8 @@ class BackupReader {
         out_.challenges.push_back(std::move(c));
         break;
       }
-      case Shape::kCheckin: {
-        BackupCheckin c;
+      case Shape::Checkin: {
+        Checkin c;
         c.id = integer(s[kCkId]);
         c.challenge_id = take_text(s[kCkChallengeId]);
         c.period_index = integer(s[kCkPeriodIndex]);
@@ -548,7 +512,7 @@ class BackupReader {
         out_.checkins.push_back(std::move(c));
         break;
       }
-      case Shape::kTask: {
+      case Shape::Task: {
         BackupTask t;
         t.id = take_text(s[kTkId]);
         t.title = take_text(s[kTkTitle]);
@@ -583,162 +547,6 @@ BackupFile parse_backup(std::string_view bytes) {
                                e.cause);
   }
   return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The writer.
-
-namespace {
-
-constexpr std::size_t kFlushAt = 1 << 16;
-
-}  // namespace
-
-void PrettyJsonWriter::newline_indent(std::size_t depth) {
-  buffer_ += '\n';
-  buffer_.append(2 * depth, ' ');
-}
-
-void PrettyJsonWriter::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (empty_.empty()) return;  // the top-level value
-  if (!empty_.back()) buffer_ += ',';
-  empty_.back() = false;
-  newline_indent(empty_.size());
-}
-
-void PrettyJsonWriter::open(char bracket) {
-  before_value();
-  buffer_ += bracket;
-  empty_.push_back(true);
-}
-
-void PrettyJsonWriter::close(char bracket) {
-  const bool was_empty = empty_.back();
-  empty_.pop_back();
-  if (!was_empty) newline_indent(empty_.size());
-  buffer_ += bracket;
-  maybe_flush();
-}
-
-void PrettyJsonWriter::begin_object() { open('{'); }
-void PrettyJsonWriter::end_object() { close('}'); }
-void PrettyJsonWriter::begin_array() { open('['); }
-void PrettyJsonWriter::end_array() { close(']'); }
-
-void PrettyJsonWriter::key(std::string_view name) {
-  const std::optional<std::string> text = repaired(name);
-  before_value();
-  quoted(text ? *text : name);
-  buffer_ += ": ";
-  after_key_ = true;
-}
-
-void PrettyJsonWriter::string(std::string_view text) {
-  const std::optional<std::string> valid = repaired(text);
-  before_value();
-  quoted(valid ? *valid : text);
-  maybe_flush();
-}
-
-std::optional<std::string> PrettyJsonWriter::repaired(std::string_view text) {
-  if (is_valid_utf8(text)) return std::nullopt;
-  if (invalid_text_ == InvalidText::kReplace) {
-    ++replaced_texts_;
-    return replace_invalid_utf8(text);
-  }
-  std::size_t i = 0;
-  while (std::size_t n = utf8_sequence_length(text, i)) i += n;
-  constexpr char kHex[] = "0123456789ABCDEF";
-  const auto b = static_cast<unsigned char>(text[i]);
-  throw JsonTextError("invalid UTF-8 byte at index " + std::to_string(i) + ": 0x" + kHex[b >> 4] +
-                      kHex[b & 0xF]);
-}
-
-void PrettyJsonWriter::quoted(std::string_view text) {
-  buffer_ += '"';
-  std::size_t plain = 0;  // start of the run of bytes that need no escape
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    buffer_.append(text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        buffer_ += "\\\"";
-        break;
-      case '\\':
-        buffer_ += "\\\\";
-        break;
-      case '\b':
-        buffer_ += "\\b";
-        break;
-      case '\f':
-        buffer_ += "\\f";
-        break;
-      case '\n':
-        buffer_ += "\\n";
-        break;
-      case '\r':
-        buffer_ += "\\r";
-        break;
-      case '\t':
-        buffer_ += "\\t";
-        break;
-      default: {
-        constexpr char kHex[] = "0123456789abcdef";
-        buffer_ += "\\u00";
-        buffer_ += kHex[c >> 4];
-        buffer_ += kHex[c & 0xF];
-      }
-    }
-  }
-  buffer_.append(text.substr(plain));
-  buffer_ += '"';
-}
-
-void PrettyJsonWriter::integer(std::int64_t value) {
-  before_value();
-  buffer_ += std::to_string(value);
-}
-
-void PrettyJsonWriter::boolean(bool value) {
-  before_value();
-  buffer_ += value ? "true" : "false";
-}
-
-void PrettyJsonWriter::null() {
-  before_value();
-  buffer_ += "null";
-}
-
-void PrettyJsonWriter::optional_string(const std::optional<std::string>& text) {
-  if (text) {
-    string(*text);
-  } else {
-    null();
-  }
-}
-
-void PrettyJsonWriter::optional_integer(const std::optional<std::int64_t>& value) {
-  if (value) {
-    integer(*value);
-  } else {
-    null();
-  }
-}
-
-void PrettyJsonWriter::maybe_flush() {
-  if (buffer_.size() >= kFlushAt) finish();
-}
-
-void PrettyJsonWriter::finish() {
-  if (buffer_.empty()) return;
-  sink_.write(buffer_);
-  buffer_.clear();
 }
 
 }  // namespace brivel

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "logic/challenge_rules.hpp"
+#include "logic/task_rules.hpp"
 #include "logic/text.hpp"
 
 namespace brivel {
@@ -59,9 +60,9 @@ bool in_challenge_range(const std::string& text) {
   return d >= kFirstChallengeDate && d <= kLastChallengeDate;
 }
 
-void check_challenges(const std::vector<BackupChallenge>& challenges,
+void check_challenges(const std::vector<Challenge>& challenges,
                       std::unordered_set<std::string_view>& ids) {
-  for (const BackupChallenge& c : challenges) {
+  for (const Challenge& c : challenges) {
     const std::string& id = c.id;
     const ChallengeFields& f = c.fields;
     auto fail = [](std::string_view field, std::string message) {
@@ -72,15 +73,16 @@ void check_challenges(const std::vector<BackupChallenge>& challenges,
       fail("challenges.id", "La copia contiene el reto '" + id + "' más de una vez.");
     }
     const std::size_t name_length = trimmed_length(f.name);
-    if (name_length < 1 || name_length > 120) {
-      fail("challenges.name",
-           "El reto '" + id + "' de la copia debe tener un nombre de entre 1 y 120 caracteres.");
+    if (name_length < 1 || name_length > kMaxChallengeNameChars) {
+      fail("challenges.name", "El reto '" + id +
+                                  "' de la copia debe tener un nombre de entre 1 y " +
+                                  std::to_string(kMaxChallengeNameChars) + " caracteres.");
     }
     if (f.interval_days < 1 || f.interval_days > 365) {
       fail("challenges.intervalDays",
            "El reto '" + id + "' de la copia tiene un intervalo fuera del rango 1\u2013365.");
     }
-    const bool custom = f.periodicity == Periodicity::kCustom;
+    const bool custom = f.periodicity == Periodicity::Custom;
     if (custom ? f.interval_days <= 1 : f.interval_days != 1) {
       fail("challenges.intervalDays",
            "El intervalo del reto '" + id + "' no es coherente con su periodicidad.");
@@ -137,13 +139,13 @@ struct PeriodKeyHash {
   }
 };
 
-void check_checkins(const std::vector<BackupCheckin>& checkins,
+void check_checkins(const std::vector<Checkin>& checkins,
                     const std::unordered_set<std::string_view>& challenge_ids) {
   std::unordered_set<std::int64_t> ids;
   std::unordered_set<PeriodKey, PeriodKeyHash> periods;
   ids.reserve(checkins.size());
   periods.reserve(checkins.size());
-  for (const BackupCheckin& k : checkins) {
+  for (const Checkin& k : checkins) {
     auto fail = [](std::string_view field, std::string message) {
       throw AppError::validation_field(field, std::move(message));
     };
@@ -185,9 +187,9 @@ void check_tasks(const std::vector<BackupTask>& tasks) {
       fail("tasks.id", "La copia contiene la tarea '" + t.id + "' más de una vez.");
     }
     const std::size_t title_length = trimmed_length(t.title);
-    if (title_length < 1 || title_length > 200) {
-      fail("tasks.title",
-           "La tarea '" + t.id + "' de la copia debe tener un título de entre 1 y 200 caracteres.");
+    if (title_length < 1 || title_length > kMaxTaskTitleChars) {
+      fail("tasks.title", "La tarea '" + t.id + "' de la copia debe tener un título de entre 1 y " +
+                              std::to_string(kMaxTaskTitleChars) + " caracteres.");
     }
     if (t.completed_at) check_timestamp(*t.completed_at, "tasks.completedAt");
     check_timestamp(t.created_at, "tasks.createdAt");

@@ -1,6 +1,7 @@
 #include "logic/challenge_rules.hpp"
 
 #include "base/app_error.hpp"
+#include "logic/date_field.hpp"
 #include "logic/text.hpp"
 
 namespace brivel {
@@ -8,19 +9,15 @@ namespace {
 
 void check_name(const std::string& name) {
   std::size_t n = count_chars(trim_unicode(name));
-  if (n < 1 || n > 120) {
-    throw AppError::validation_field(
-        "name", "El nombre es obligatorio y debe tener entre 1 y 120 caracteres.");
+  if (n < 1 || n > kMaxChallengeNameChars) {
+    throw AppError::validation_field("name", "El nombre es obligatorio y debe tener entre 1 y " +
+                                                 std::to_string(kMaxChallengeNameChars) +
+                                                 " caracteres.");
   }
 }
 
 Date check_format(const std::string& text, std::string_view field) {
-  auto date = parse_date(text);
-  if (!date) {
-    throw AppError::validation_field(
-        field, "La fecha '" + text + "' no es válida; usa el formato AAAA-MM-DD.");
-  }
-  return *date;
+  return check_date_field(text, field);
 }
 
 void check_range(Date date, std::string_view field) {
@@ -71,11 +68,11 @@ void check_interval_group(const ChallengeFields& c) {
   if (c.interval_days < 1 || c.interval_days > 365) {
     throw AppError::validation_field("intervalDays", "El intervalo debe estar entre 1 y 365 días.");
   }
-  if (c.periodicity == Periodicity::kCustom && c.interval_days < 2) {
+  if (c.periodicity == Periodicity::Custom && c.interval_days < 2) {
     throw AppError::validation_field(
         "intervalDays", "Los retos personalizados necesitan un intervalo de al menos 2 días.");
   }
-  if (c.periodicity != Periodicity::kCustom && c.interval_days != 1) {
+  if (c.periodicity != Periodicity::Custom && c.interval_days != 1) {
     throw AppError::validation_field(
         "intervalDays", "Los retos diarios y semanales no admiten un intervalo personalizado.");
   }

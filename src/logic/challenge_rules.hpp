@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,15 +13,17 @@ namespace brivel {
 struct ChallengeFields {
   std::string name;
   std::optional<std::string> description;
-  Periodicity periodicity = Periodicity::kDaily;
+  Periodicity periodicity = Periodicity::Daily;
   std::int64_t interval_days = 1;
   std::string start_date;
   std::optional<std::string> end_date;
   std::optional<std::int64_t> total_periods;
   std::optional<std::int64_t> weekly_target;
-  MissedPolicy missed_policy = MissedPolicy::kKeepPending;
+  MissedPolicy missed_policy = MissedPolicy::KeepPending;
 };
 
+// The longest name of a challenge, in characters after trimming; the backup checks share it.
+inline constexpr std::size_t kMaxChallengeNameChars = 120;
 inline constexpr std::int64_t kMaxTotalPeriods = 100000;
 inline constexpr Date kFirstChallengeDate = Date::ymd(1900, 1, 1);
 inline constexpr Date kLastChallengeDate = Date::ymd(2100, 12, 31);

@@ -5,67 +5,34 @@
 namespace brivel {
 
 std::string_view to_string(Periodicity periodicity) noexcept {
-  switch (periodicity) {
-    case Periodicity::kDaily:
-      return "daily";
-    case Periodicity::kWeekly:
-      return "weekly";
-    case Periodicity::kCustom:
-      return "custom";
-  }
-  return "";
+  return word_of(kPeriodicityWords, periodicity);
 }
 
 std::string_view to_string(MissedPolicy policy) noexcept {
-  switch (policy) {
-    case MissedPolicy::kMarkMissed:
-      return "mark_missed";
-    case MissedPolicy::kKeepPending:
-      return "keep_pending";
-  }
-  return "";
+  return word_of(kMissedPolicyWords, policy);
 }
 
 std::string_view to_string(PeriodStatus status) noexcept {
-  switch (status) {
-    case PeriodStatus::kDone:
-      return "done";
-    case PeriodStatus::kMissed:
-      return "missed";
-    case PeriodStatus::kPending:
-      return "pending";
-  }
-  return "";
+  return word_of(kPeriodStatusWords, status);
 }
 
 std::optional<Periodicity> parse_periodicity(std::string_view word) noexcept {
-  for (const Periodicity value :
-       {Periodicity::kDaily, Periodicity::kWeekly, Periodicity::kCustom}) {
-    if (word == to_string(value)) return value;
-  }
-  return std::nullopt;
+  return parse_word<Periodicity>(kPeriodicityWords, word);
 }
 
 std::optional<MissedPolicy> parse_missed_policy(std::string_view word) noexcept {
-  for (const MissedPolicy value : {MissedPolicy::kMarkMissed, MissedPolicy::kKeepPending}) {
-    if (word == to_string(value)) return value;
-  }
-  return std::nullopt;
+  return parse_word<MissedPolicy>(kMissedPolicyWords, word);
 }
 
 std::optional<PeriodStatus> parse_period_status(std::string_view word) noexcept {
-  for (const PeriodStatus value :
-       {PeriodStatus::kDone, PeriodStatus::kMissed, PeriodStatus::kPending}) {
-    if (word == to_string(value)) return value;
-  }
-  return std::nullopt;
+  return parse_word<PeriodStatus>(kPeriodStatusWords, word);
 }
 
 PeriodCalendar::PeriodCalendar(Periodicity periodicity, std::optional<int64_t> interval_days,
                                Date start, std::optional<Date> end,
                                std::optional<int64_t> total_periods) noexcept
     : periodicity_(periodicity),
-      interval_(periodicity == Periodicity::kCustom && interval_days && *interval_days > 1
+      interval_(periodicity == Periodicity::Custom && interval_days && *interval_days > 1
                     ? *interval_days
                     : 1),
       start_(start),
@@ -80,15 +47,15 @@ std::optional<Period> PeriodCalendar::period_bounds(int64_t index) const noexcep
   int64_t offset = 0;
   int64_t span = 0;
   switch (periodicity_) {
-    case Periodicity::kDaily:
+    case Periodicity::Daily:
       offset = index;
       break;
-    case Periodicity::kWeekly:
+    case Periodicity::Weekly:
       anchor = monday_of(start_);
       if (__builtin_mul_overflow(index, int64_t{7}, &offset)) return std::nullopt;
       span = 6;
       break;
-    case Periodicity::kCustom:
+    case Periodicity::Custom:
       if (__builtin_mul_overflow(index, interval_, &offset)) return std::nullopt;
       span = interval_ - 1;
       break;
@@ -114,11 +81,11 @@ std::optional<Date> PeriodCalendar::compute_last_day() const noexcept {
 std::optional<int64_t> PeriodCalendar::index_of(Date date) const noexcept {
   if (date < start_) return std::nullopt;
   switch (periodicity_) {
-    case Periodicity::kDaily:
+    case Periodicity::Daily:
       return days_between(start_, date);
-    case Periodicity::kWeekly:
+    case Periodicity::Weekly:
       return days_between(monday_of(start_), monday_of(date)) / 7;
-    case Periodicity::kCustom:
+    case Periodicity::Custom:
       return days_between(start_, date) / interval_;
   }
   return std::nullopt;

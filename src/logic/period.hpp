@@ -6,24 +6,34 @@
 // the calendar does not rely on the challenge having passed validation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/words.hpp"
 
 namespace brivel {
 
-enum class Periodicity { kDaily, kWeekly, kCustom };
+enum class Periodicity { Daily, Weekly, Custom };
 
 // A policy for periods that end without a mark.
-enum class MissedPolicy { kMarkMissed, kKeepPending };
+enum class MissedPolicy { MarkMissed, KeepPending };
 
 // A stored mark is done or missed; pending is the absence of a mark and is never stored.
-enum class PeriodStatus { kDone, kMissed, kPending };
+enum class PeriodStatus { Done, Missed, Pending };
 
-// The JSON and column words: "daily", "weekly", "custom"; "mark_missed", "keep_pending";
-// "done", "missed", "pending". Parsing is exact (case-sensitive, no spaces).
+// The JSON and column words, in the order of the values. Parsing is exact (case-sensitive, no
+// spaces). Only done and missed are ever stored.
+inline constexpr std::array<std::string_view, 3> kPeriodicityWords = {"daily", "weekly", "custom"};
+inline constexpr std::array<std::string_view, 2> kMissedPolicyWords = {"mark_missed",
+                                                                       "keep_pending"};
+inline constexpr std::array<std::string_view, 3> kPeriodStatusWords = {"done", "missed", "pending"};
+// The statuses a mark can have: the first two.
+inline constexpr std::span<const std::string_view> kStoredStatusWords(kPeriodStatusWords.data(), 2);
+
 std::string_view to_string(Periodicity periodicity) noexcept;
 std::string_view to_string(MissedPolicy policy) noexcept;
 std::string_view to_string(PeriodStatus status) noexcept;

@@ -5,60 +5,23 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/utf8.hpp"
+
 namespace brivel {
 namespace {
-
-// The code point that starts at `at` and its length in bytes, or none for an invalid sequence.
-struct Decoded {
-  char32_t code_point;
-  std::size_t length;
-};
-
-std::optional<Decoded> decode_utf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return Decoded{lead, 1};
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  return Decoded{cp, length};
-}
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 // The end of the URL that starts at `from`: the offset of the first white-space character, or the
 // end of the text.
 std::size_t url_end(std::string_view text, std::size_t from) {
   std::size_t i = from;
   while (i < text.size()) {
-    std::optional<Decoded> d = decode_utf8(text, i);
-    if (!d) {
+    const std::optional<CodePoint> c = decode_utf8(text, i);
+    if (!c) {
       ++i;
       continue;
     }
-    if (is_white_space(d->code_point)) return i;
-    i += d->length;
+    if (is_white_space(c->value)) return i;
+    i += c->length;
   }
   return i;
 }

@@ -33,13 +33,13 @@ void PeriodMarks::set(std::int64_t index, PeriodStatus status) {
 
 PeriodStatus PeriodMarks::status(std::int64_t index) const {
   auto it = std::ranges::lower_bound(marks_, index, {}, &Mark::index);
-  return it != marks_.end() && it->index == index ? it->status : PeriodStatus::kPending;
+  return it != marks_.end() && it->index == index ? it->status : PeriodStatus::Pending;
 }
 
 std::vector<std::int64_t> PeriodMarks::done_indexes() const {
   std::vector<std::int64_t> out;
   for (const Mark& m : marks_) {
-    if (m.status == PeriodStatus::kDone) out.push_back(m.index);
+    if (m.status == PeriodStatus::Done) out.push_back(m.index);
   }
   return out;
 }
@@ -50,8 +50,8 @@ std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& m
   if (auto current = calendar.current_period(today)) {
     reference = current->index;
     PeriodStatus s = marks.status(reference);
-    if (s == PeriodStatus::kMissed) return 0;
-    count = s == PeriodStatus::kDone ? 1 : 0;
+    if (s == PeriodStatus::Missed) return 0;
+    count = s == PeriodStatus::Done ? 1 : 0;
   } else if (auto last = calendar.last_day(); last && today > *last && today >= calendar.start()) {
     auto periods = calendar.period_count();
     if (!periods || *periods < 1) return 0;

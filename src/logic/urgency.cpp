@@ -3,57 +3,27 @@
 namespace brivel {
 
 std::string_view to_string(UrgencyClass urgency) noexcept {
-  switch (urgency) {
-    case UrgencyClass::kOverdue:
-      return "overdue";
-    case UrgencyClass::kToday:
-      return "today";
-    case UrgencyClass::kSoon:
-      return "soon";
-    case UrgencyClass::kLater:
-      return "later";
-    case UrgencyClass::kNone:
-      return "none";
-  }
-  return "";
+  return word_of(kUrgencyClassWords, urgency);
 }
 
-std::string_view to_string(Priority priority) noexcept {
-  switch (priority) {
-    case Priority::kHigh:
-      return "high";
-    case Priority::kMedium:
-      return "medium";
-    case Priority::kLow:
-      return "low";
-  }
-  return "";
-}
+std::string_view to_string(Priority priority) noexcept { return word_of(kPriorityWords, priority); }
 
 std::optional<UrgencyClass> parse_urgency_class(std::string_view word) noexcept {
-  for (const UrgencyClass value :
-       {UrgencyClass::kOverdue, UrgencyClass::kToday, UrgencyClass::kSoon, UrgencyClass::kLater,
-        UrgencyClass::kNone}) {
-    if (word == to_string(value)) return value;
-  }
-  return std::nullopt;
+  return parse_word<UrgencyClass>(kUrgencyClassWords, word);
 }
 
 std::optional<Priority> parse_priority(std::string_view word) noexcept {
-  for (const Priority value : {Priority::kHigh, Priority::kMedium, Priority::kLow}) {
-    if (word == to_string(value)) return value;
-  }
-  return std::nullopt;
+  return parse_word<Priority>(kPriorityWords, word);
 }
 
 std::optional<UrgencyClass> classify(bool completed, std::optional<Date> due, Date today) noexcept {
   if (completed) return std::nullopt;
-  if (!due) return UrgencyClass::kNone;
+  if (!due) return UrgencyClass::None;
   const int64_t days = days_until_due(*due, today);
-  if (days < 0) return UrgencyClass::kOverdue;
-  if (days == 0) return UrgencyClass::kToday;
-  if (days <= 2) return UrgencyClass::kSoon;
-  return UrgencyClass::kLater;
+  if (days < 0) return UrgencyClass::Overdue;
+  if (days == 0) return UrgencyClass::Today;
+  if (days <= 2) return UrgencyClass::Soon;
+  return UrgencyClass::Later;
 }
 
 std::strong_ordering compare_tasks(const TaskOrderKey& a, const TaskOrderKey& b,

@@ -1,20 +1,27 @@
 // How urgent a task is, seen from a given local date, and the one order of every task list.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/words.hpp"
 
 namespace brivel {
 
-// In sort order. JSON words: "overdue", "today", "soon", "later", "none".
-enum class UrgencyClass { kOverdue, kToday, kSoon, kLater, kNone };
+// In sort order.
+enum class UrgencyClass { Overdue, Today, Soon, Later, None };
 
-// In sort order. JSON and column words: "high", "medium", "low".
-enum class Priority { kHigh, kMedium, kLow };
+// In sort order.
+enum class Priority { High, Medium, Low };
+
+// The JSON (and, for priorities, column) words, in the order of the values.
+inline constexpr std::array<std::string_view, 5> kUrgencyClassWords = {"overdue", "today", "soon",
+                                                                       "later", "none"};
+inline constexpr std::array<std::string_view, 3> kPriorityWords = {"high", "medium", "low"};
 
 std::string_view to_string(UrgencyClass urgency) noexcept;
 std::string_view to_string(Priority priority) noexcept;
@@ -33,7 +40,7 @@ std::optional<UrgencyClass> classify(bool completed, std::optional<Date> due, Da
 struct TaskOrderKey {
   bool completed = false;
   std::optional<Date> due;
-  Priority priority = Priority::kMedium;
+  Priority priority = Priority::Medium;
   std::string_view id;
 };
 

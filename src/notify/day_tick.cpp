@@ -31,7 +31,7 @@ DayCheck run_day_check(AppHandle& app, AppState& state, Date today, std::string_
     return rolled_over_on(db, today) ? std::nullopt
                                      : std::optional(rollover_if_due(db, today, timestamp));
   });
-  if (!rolled) return DayCheck::kNoChange;
+  if (!rolled) return DayCheck::NoChange;
   const std::string date = format_date(today);
   Json payload = Json::object();
   payload["date"] = date;
@@ -40,7 +40,7 @@ DayCheck run_day_check(AppHandle& app, AppState& state, Date today, std::string_
             {{"date", date},
              {"challenges_scanned", rolled->challenges_scanned},
              {"periods_marked", rolled->periods_marked}});
-  return DayCheck::kRolledOver;
+  return DayCheck::RolledOver;
 }
 
 bool run_minute_day_check(AppHandle& app, const Clock& clock) {

@@ -13,7 +13,7 @@ class AppHandle;
 class Clock;
 struct AppState;
 
-enum class DayCheck { kNoChange, kRolledOver };
+enum class DayCheck { NoChange, RolledOver };
 
 // When `last_rollover_on` is not `today` (a missing value, a non-string or a non-date counts as
 // no date), runs the gated rollover for `today` under the database lock, then, without the lock,
@@ -28,8 +28,9 @@ DayCheck run_day_check(AppHandle& app, AppState& state, Date today, std::string_
 // A failed check is logged ("day tick failed") and the next minute tries again.
 bool run_minute_day_check(AppHandle& app, const Clock& clock);
 
-// The minute thread's body: sleep 60 s, then check; until the state is gone. The first check
-// comes a minute after start, since start-up has rolled over for its own date.
+// The minute thread's body: sleep 60 s, then check. The first check comes a minute after start,
+// since start-up has rolled over for its own date. It runs until the process ends; it returns only
+// when a check finds the application state unregistered, which only tests do.
 void run_day_tick_loop(AppHandle& app, const Clock& clock);
 
 // The check run when the main window gains focus, on the main thread. Does nothing when the

@@ -42,12 +42,12 @@ bool rules_hold(const Settings& settings, Date today, TimeOfDay now, const Remin
 
 ReminderTick not_due(std::string_view origin) {
   log::debug(kTarget, "reminder not due", {{"origin", origin}});
-  return {ReminderTick::Kind::kNotDue, {}};
+  return {ReminderTick::Kind::NotDue, {}};
 }
 
 ReminderTick failed(std::string_view origin, std::string message) {
   log::warn(kTarget, "reminder tick failed", {{"origin", origin}, {"error", message}});
-  return {ReminderTick::Kind::kFailed, std::move(message)};
+  return {ReminderTick::Kind::Failed, std::move(message)};
 }
 
 }  // namespace
@@ -65,19 +65,18 @@ ReminderCounts count_reminder_items(const TodaySnapshot& snapshot) {
   ReminderCounts counts;
   counts.pending_challenges = snapshot.challenges.pending();
   for (const Task& task : snapshot.open_tasks) {
-    switch (
-        classify(task.completed(), task.due_date, snapshot.date).value_or(UrgencyClass::kNone)) {
-      case UrgencyClass::kOverdue:
+    switch (classify(task.completed(), task.due_date, snapshot.date).value_or(UrgencyClass::None)) {
+      case UrgencyClass::Overdue:
         ++counts.overdue_tasks;
         break;
-      case UrgencyClass::kToday:
+      case UrgencyClass::Today:
         ++counts.due_today;
         break;
-      case UrgencyClass::kSoon:
+      case UrgencyClass::Soon:
         ++counts.due_soon;
         break;
-      case UrgencyClass::kLater:
-      case UrgencyClass::kNone:
+      case UrgencyClass::Later:
+      case UrgencyClass::None:
         break;
     }
   }
@@ -87,7 +86,7 @@ ReminderCounts count_reminder_items(const TodaySnapshot& snapshot) {
 ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& notifier,
                                ReminderGuard& guard, std::string_view origin) {
   auto state = app.try_state<AppState>();
-  if (!state) return {ReminderTick::Kind::kStateGone, {}};
+  if (!state) return {ReminderTick::Kind::StateGone, {}};
   const Date today = clock.today();
   const TimeOfDay now = clock.local_time();
   try {
@@ -119,7 +118,7 @@ ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& not
                 {{"error", e.what()}});
     }
     log::info(kTarget, "reminder notification sent", {{"origin", origin}});
-    return {ReminderTick::Kind::kSent, {}};
+    return {ReminderTick::Kind::Sent, {}};
   } catch (const std::exception& e) {
     return failed(origin, e.what());
   }
@@ -129,13 +128,13 @@ void run_reminder_loop(AppHandle& app, const Clock& clock) {
   const std::shared_ptr<Notifier> notifier = notifier_of(app);
   ReminderGuard guard;
   if (run_reminder_tick(app, clock, *notifier, guard, kStartupTick).kind ==
-      ReminderTick::Kind::kStateGone) {
+      ReminderTick::Kind::StateGone) {
     return;
   }
   while (true) {
     std::this_thread::sleep_for(kTickInterval);
     if (run_reminder_tick(app, clock, *notifier, guard, kScheduledTick).kind ==
-        ReminderTick::Kind::kStateGone) {
+        ReminderTick::Kind::StateGone) {
       return;
     }
   }

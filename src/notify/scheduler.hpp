@@ -41,13 +41,13 @@ inline constexpr std::string_view kScheduledTick = "scheduled";
 
 struct ReminderTick {
   enum class Kind {
-    kSent,       // shown; the date is recorded
-    kNotDue,     // a due rule does not hold, or nothing is pending
-    kFailed,     // database, settings, rollover, snapshot or sending failed; nothing recorded
-    kStateGone,  // the application state is no longer registered: the loop ends
+    Sent,       // shown; the date is recorded
+    NotDue,     // a due rule does not hold, or nothing is pending
+    Failed,     // database, settings, rollover, snapshot or sending failed; nothing recorded
+    StateGone,  // the application state is no longer registered: the loop ends
   };
-  Kind kind = Kind::kNotDue;
-  std::string error;  // kFailed: the message of the failure
+  Kind kind = Kind::NotDue;
+  std::string error;  // Failed: the message of the failure
 };
 
 // The stored `reminder_time` ("HH:MM", one or two digits each, nothing else) as a time of day
@@ -66,8 +66,9 @@ ReminderCounts count_reminder_items(const TodaySnapshot& snapshot);
 ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& notifier,
                                ReminderGuard& guard, std::string_view origin);
 
-// The reminder thread's body: a tick "startup" at once, then a tick "scheduled" every 30 s,
-// until a tick finds the application state gone. `app` and `clock` must outlive it.
+// The reminder thread's body: a tick "startup" at once, then a tick "scheduled" every 30 s. It
+// runs until the process ends; it returns only when a tick finds the application state
+// unregistered, which only tests do. `app` and `clock` must outlive it.
 void run_reminder_loop(AppHandle& app, const Clock& clock);
 
 }  // namespace brivel

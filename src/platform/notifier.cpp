@@ -6,13 +6,13 @@ namespace brivel {
 
 std::string_view to_string(NotificationPermission permission) noexcept {
   switch (permission) {
-    case NotificationPermission::kGranted:
+    case NotificationPermission::Granted:
       return "granted";
-    case NotificationPermission::kDenied:
+    case NotificationPermission::Denied:
       return "denied";
-    case NotificationPermission::kUnsupported:
+    case NotificationPermission::Unsupported:
       return "unsupported";
-    case NotificationPermission::kUnknown:
+    case NotificationPermission::Unknown:
       return "unknown";
   }
   return "unknown";
@@ -20,13 +20,13 @@ std::string_view to_string(NotificationPermission permission) noexcept {
 
 std::string_view variant_name(NotificationPermission permission) noexcept {
   switch (permission) {
-    case NotificationPermission::kGranted:
+    case NotificationPermission::Granted:
       return "Granted";
-    case NotificationPermission::kDenied:
+    case NotificationPermission::Denied:
       return "Denied";
-    case NotificationPermission::kUnsupported:
+    case NotificationPermission::Unsupported:
       return "Unsupported";
-    case NotificationPermission::kUnknown:
+    case NotificationPermission::Unknown:
       return "Unknown";
   }
   return "Unknown";

@@ -12,7 +12,7 @@ class AppHandle;
 
 // What the service says about showing notifications. JSON words: "granted", "denied",
 // "unsupported", "unknown".
-enum class NotificationPermission { kGranted, kDenied, kUnsupported, kUnknown };
+enum class NotificationPermission { Granted, Denied, Unsupported, Unknown };
 
 std::string_view to_string(NotificationPermission permission) noexcept;
 // The capitalised form of log records: "Granted", "Denied", "Unsupported", "Unknown".

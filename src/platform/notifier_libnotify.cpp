@@ -52,7 +52,7 @@ class LibnotifyNotifier final : public Notifier {
 
   // The freedesktop protocol has no permission to ask for: a session that runs a notification
   // daemon shows what it is sent.
-  NotificationPermission permission() override { return NotificationPermission::kGranted; }
+  NotificationPermission permission() override { return NotificationPermission::Granted; }
 
  private:
   std::mutex mutex_;

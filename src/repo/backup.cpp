@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include "db/bind.hpp"
+#include "lib/atomic_file.hpp"
 #include "lib/log.hpp"
 #include "logic/backup_rules.hpp"
 #include "repo/rollover.hpp"
@@ -21,6 +22,8 @@ namespace brivel {
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace backup_keys;
 
 constexpr std::string_view kLogTarget = "brivel_lib::repo::backup";
 
@@ -31,103 +34,15 @@ std::string os_error_text(int error) {
 // ---------------------------------------------------------------------------------------------
 // Files.
 
-// The temporary file of one backup write: created exclusively, mode 0600, in the directory of its
-// target, and deleted when it goes out of scope unless it was renamed onto the target.
-class TempFile {
- public:
-  // `dir_shown` is how the failure message names the directory.
-  TempFile(const fs::path& dir, const std::string& dir_shown) {
-    constexpr std::string_view kAlphabet =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::mt19937 rng(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-    int error = EEXIST;
-    // A name that exists already is replaced by another random one.
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-      std::string name = ".brivel-backup-";
-      for (int i = 0; i < 6; ++i) name += kAlphabet[pick(rng)];
-      name += ".tmp";
-      path_ = dir / name;
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      error = fd_ < 0 ? errno : 0;
-    }
-    if (error == 0 && ::fchmod(fd_, 0600) != 0) error = errno;  // whatever the umask
-    if (error != 0) {
-      remove();
-      throw AppError::io("No se pudo crear el archivo temporal de la copia en '" + dir_shown +
-                         "': " + os_error_text(error) + ".");
-    }
-  }
-
-  ~TempFile() { remove(); }
-
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  // Closes the descriptor; a failure here can be a late write error. Throws std::system_error.
-  void close() {
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) throw std::system_error(errno, std::system_category());
-  }
-
-  // Renames the file onto `target`, replacing what is there; from then on it is the target's.
-  // Returns the error number of a failed rename, 0 on success.
-  int rename_to(const fs::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    committed_ = true;
-    return 0;
-  }
-
- private:
-  void remove() noexcept {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
-    committed_ = true;
-  }
-
-  fs::path path_;
-  int fd_ = -1;
-  bool committed_ = false;  // the file is no longer ours to delete
-};
-
-// Writes to a file descriptor; throws std::system_error with the operating system's error.
+// Writes to the temporary file of an atomic write; throws std::system_error.
 class FileSink final : public ByteSink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
-
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::system_category());
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  explicit FileSink(AtomicFile& file) : file_(file) {}
+  void write(std::string_view bytes) override { file_.write(bytes); }
 
  private:
-  int fd_;
+  AtomicFile& file_;
 };
-
-// Makes the rename durable. A failure leaves a complete file at the target either way, so it is
-// only logged.
-void sync_directory(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    log::warn(kLogTarget, "could not open the backup directory for fsync",
-              {{"error", os_error_text(errno)}});
-    return;
-  }
-  if (::fsync(fd) != 0) {
-    log::warn(kLogTarget, "could not fsync the backup directory",
-              {{"error", os_error_text(errno)}});
-  }
-  ::close(fd);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The file's layout, field by field.
@@ -135,73 +50,73 @@ void sync_directory(const fs::path& dir) {
 void write_challenge(PrettyJsonWriter& w, const Challenge& c) {
   const ChallengeFields& f = c.fields;
   w.begin_object();
-  w.key("id");
+  w.key(kChallengeKeys[kChId]);
   w.string(c.id);
-  w.key("name");
+  w.key(kChallengeKeys[kChName]);
   w.string(f.name);
-  w.key("description");
+  w.key(kChallengeKeys[kChDescription]);
   w.optional_string(f.description);
-  w.key("periodicity");
+  w.key(kChallengeKeys[kChPeriodicity]);
   w.string(to_string(f.periodicity));
-  w.key("intervalDays");
+  w.key(kChallengeKeys[kChIntervalDays]);
   w.integer(f.interval_days);
-  w.key("startDate");
+  w.key(kChallengeKeys[kChStartDate]);
   w.string(f.start_date);
-  w.key("endDate");
+  w.key(kChallengeKeys[kChEndDate]);
   w.optional_string(f.end_date);
-  w.key("totalPeriods");
+  w.key(kChallengeKeys[kChTotalPeriods]);
   w.optional_integer(f.total_periods);
-  w.key("weeklyTarget");
+  w.key(kChallengeKeys[kChWeeklyTarget]);
   w.optional_integer(f.weekly_target);
-  w.key("missedPolicy");
+  w.key(kChallengeKeys[kChMissedPolicy]);
   w.string(to_string(f.missed_policy));
-  w.key("archivedAt");
+  w.key(kChallengeKeys[kChArchivedAt]);
   w.optional_string(c.archived_at);
-  w.key("createdAt");
+  w.key(kChallengeKeys[kChCreatedAt]);
   w.string(c.created_at);
-  w.key("updatedAt");
+  w.key(kChallengeKeys[kChUpdatedAt]);
   w.string(c.updated_at);
   w.end_object();
 }
 
 void write_checkin(PrettyJsonWriter& w, const Checkin& c) {
   w.begin_object();
-  w.key("id");
+  w.key(kCheckinKeys[kCkId]);
   w.integer(c.id);
-  w.key("challengeId");
+  w.key(kCheckinKeys[kCkChallengeId]);
   w.string(c.challenge_id);
-  w.key("periodIndex");
+  w.key(kCheckinKeys[kCkPeriodIndex]);
   w.integer(c.period_index);
-  w.key("periodStart");
+  w.key(kCheckinKeys[kCkPeriodStart]);
   w.string(c.period_start);
-  w.key("periodEnd");
+  w.key(kCheckinKeys[kCkPeriodEnd]);
   w.string(c.period_end);
-  w.key("status");
+  w.key(kCheckinKeys[kCkStatus]);
   w.string(to_string(c.status));
-  w.key("markedAt");
+  w.key(kCheckinKeys[kCkMarkedAt]);
   w.string(c.marked_at);
-  w.key("markedOn");
+  w.key(kCheckinKeys[kCkMarkedOn]);
   w.string(c.marked_on);
   w.end_object();
 }
 
 void write_task(PrettyJsonWriter& w, const Task& t) {
   w.begin_object();
-  w.key("id");
+  w.key(kTaskKeys[kTkId]);
   w.string(t.id);
-  w.key("title");
+  w.key(kTaskKeys[kTkTitle]);
   w.string(t.title);
-  w.key("notes");
+  w.key(kTaskKeys[kTkNotes]);
   w.optional_string(t.notes);
-  w.key("dueDate");
+  w.key(kTaskKeys[kTkDueDate]);
   w.optional_string(t.due_date ? std::optional(format_date(*t.due_date)) : std::nullopt);
-  w.key("priority");
+  w.key(kTaskKeys[kTkPriority]);
   w.string(to_string(t.priority));
-  w.key("completedAt");
+  w.key(kTaskKeys[kTkCompletedAt]);
   w.optional_string(t.completed_at);
-  w.key("createdAt");
+  w.key(kTaskKeys[kTkCreatedAt]);
   w.string(t.created_at);
-  w.key("updatedAt");
+  w.key(kTaskKeys[kTkUpdatedAt]);
   w.string(t.updated_at);
   w.end_object();
 }
@@ -209,35 +124,35 @@ void write_task(PrettyJsonWriter& w, const Task& t) {
 void write_envelope(PrettyJsonWriter& w, const BackupContents& c, std::string_view exported_at,
                     std::string_view app_version) {
   w.begin_object();
-  w.key("format");
+  w.key(kEnvelopeKeys[kFormat]);
   w.string(kBackupFormat);
-  w.key("version");
+  w.key(kEnvelopeKeys[kVersion]);
   w.integer(kBackupVersion);
-  w.key("exportedAt");
+  w.key(kEnvelopeKeys[kExportedAt]);
   w.string(exported_at);
-  w.key("appVersion");
+  w.key(kEnvelopeKeys[kAppVersion]);
   w.string(app_version);
-  w.key("data");
+  w.key(kEnvelopeKeys[kData]);
   w.begin_object();
-  w.key("challenges");
+  w.key(kDataKeys[kChallenges]);
   w.begin_array();
   for (const Challenge& challenge : c.challenges) write_challenge(w, challenge);
   w.end_array();
-  w.key("checkins");
+  w.key(kDataKeys[kCheckins]);
   w.begin_array();
   for (const Checkin& checkin : c.checkins) write_checkin(w, checkin);
   w.end_array();
-  w.key("tasks");
+  w.key(kDataKeys[kTasks]);
   w.begin_array();
   for (const Task& task : c.tasks) write_task(w, task);
   w.end_array();
-  w.key("settings");
+  w.key(kDataKeys[kSettings]);
   w.begin_object();
-  w.key("theme");
+  w.key(kSettingsKeys[kTheme]);
   w.string(to_string(c.settings.theme));
-  w.key("notificationsEnabled");
+  w.key(kSettingsKeys[kNotificationsEnabled]);
   w.boolean(c.settings.notifications_enabled);
-  w.key("reminderTime");
+  w.key(kSettingsKeys[kReminderTime]);
   w.string(c.settings.reminder_time);
   w.end_object();
   w.end_object();
@@ -247,33 +162,17 @@ void write_envelope(PrettyJsonWriter& w, const BackupContents& c, std::string_vi
 // ---------------------------------------------------------------------------------------------
 // The replacement.
 
-template <class T>
-void bind_optional(SQLite::Statement& q, int index, const std::optional<T>& value) {
-  if (value) {
-    q.bind(index, *value);
-  } else {
-    q.bind(index);
-  }
-}
+using db::bind_optional;
 
-void insert_challenges(SQLite::Database& db, const std::vector<BackupChallenge>& challenges) {
+void insert_challenges(SQLite::Database& db, const std::vector<Challenge>& challenges) {
   SQLite::Statement q(db,
                       "INSERT INTO challenges (id, name, description, periodicity, interval_days, "
                       "start_date, end_date, total_periods, weekly_target, missed_policy, "
                       "archived_at, created_at, updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-  for (const BackupChallenge& c : challenges) {
-    const ChallengeFields& f = c.fields;
+  for (const Challenge& c : challenges) {
     q.bindNoCopy(1, c.id);
-    q.bindNoCopy(2, f.name);
-    bind_optional(q, 3, f.description);
-    q.bind(4, std::string(to_string(f.periodicity)));
-    q.bind(5, f.interval_days);
-    q.bindNoCopy(6, f.start_date);
-    bind_optional(q, 7, f.end_date);
-    bind_optional(q, 8, f.total_periods);
-    bind_optional(q, 9, f.weekly_target);
-    q.bind(10, std::string(to_string(f.missed_policy)));
+    bind_challenge_fields(q, c.fields);
     bind_optional(q, 11, c.archived_at);
     q.bindNoCopy(12, c.created_at);
     q.bindNoCopy(13, c.updated_at);
@@ -282,12 +181,12 @@ void insert_challenges(SQLite::Database& db, const std::vector<BackupChallenge>&
   }
 }
 
-void insert_checkins(SQLite::Database& db, const std::vector<BackupCheckin>& checkins) {
+void insert_checkins(SQLite::Database& db, const std::vector<Checkin>& checkins) {
   SQLite::Statement q(db,
                       "INSERT INTO checkins (id, challenge_id, period_index, period_start, "
                       "period_end, status, marked_at, marked_on) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  for (const BackupCheckin& k : checkins) {
+  for (const Checkin& k : checkins) {
     q.bind(1, k.id);
     q.bindNoCopy(2, k.challenge_id);
     q.bind(3, k.period_index);
@@ -379,9 +278,15 @@ WrittenBackup write_backup_file(const BackupContents& contents, const fs::path& 
                                 std::string_view exported_at, std::string_view app_version,
                                 SizeLimit size_limit, InvalidText invalid_text) {
   // A relative directory is taken relative to the working directory, like the target itself.
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  TempFile temp(dir, dir.string());
-  FileSink sink(temp.fd());
+  std::optional<AtomicFile> file;
+  try {
+    file.emplace(target, ".brivel-backup-", ".tmp", 0600);
+  } catch (const std::system_error& e) {
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    throw AppError::io("No se pudo crear el archivo temporal de la copia en '" + dir.string() +
+                       "': " + e.code().message() + ".");
+  }
+  FileSink sink(*file);
   WrittenBackup written;
   try {
     PrettyJsonWriter writer(sink, invalid_text);
@@ -396,21 +301,22 @@ WrittenBackup write_backup_file(const BackupContents& contents, const fs::path& 
   struct stat st {};
   try {
     sink.write("\n");
-    if (::fsync(temp.fd()) != 0) throw std::system_error(errno, std::system_category());
-    if (::fstat(temp.fd(), &st) != 0) throw std::system_error(errno, std::system_category());
-    temp.close();
+    file->sync();
+    if (::fstat(file->fd(), &st) != 0) throw std::system_error(errno, std::system_category());
+    file->close();
   } catch (const std::system_error& e) {
     throw AppError::io(e.code().message());
   }
   written.bytes = st.st_size;
-  if (size_limit == SizeLimit::kEnforced && written.bytes > kMaxBackupBytes) {
+  if (size_limit == SizeLimit::Enforced && written.bytes > kMaxBackupBytes) {
     throw oversized_export_error(written.bytes);
   }
-  if (int error = temp.rename_to(target); error != 0) {
+  try {
+    file->commit();
+  } catch (const std::system_error& e) {
     throw AppError::io("No se pudo guardar la copia en '" + target.string() +
-                       "': " + os_error_text(error) + ".");
+                       "': " + e.code().message() + ".");
   }
-  sync_directory(dir);
   return written;
 }
 
@@ -428,7 +334,7 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
   check_record_counts(contents.challenges.size(), contents.checkins.size(), contents.tasks.size());
   ExportSummary s;
   s.path = target;
-  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::kEnforced).bytes;
+  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::Enforced).bytes;
   s.challenges = static_cast<std::int64_t>(contents.challenges.size());
   s.checkins = static_cast<std::int64_t>(contents.checkins.size());
   s.tasks = static_cast<std::int64_t>(contents.tasks.size());
@@ -505,7 +411,7 @@ std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place
     }
     BackupContents contents = read_backup_contents(db, place.today);
     replaced_texts = write_backup_file(contents, place.dir / name, timestamp, app_version,
-                                       SizeLimit::kIgnored, InvalidText::kReplace)
+                                       SizeLimit::Ignored, InvalidText::Replace)
                          .replaced_texts;
   } catch (const AppError& e) {
     if (e.code() == ErrorCode::Io) throw;

@@ -42,12 +42,13 @@ struct ExportSummary {
 // {path, bytes, challenges, checkins, tasks}.
 Json to_json(const ExportSummary& summary);
 
-enum class SizeLimit { kEnforced, kIgnored };
+enum class SizeLimit { Enforced, Ignored };
 
 // What writing a backup file did.
 struct WrittenBackup {
-  std::int64_t bytes = 0;           // the size of the file
-  std::int64_t replaced_texts = 0;  // texts written with U+FFFD for invalid UTF-8 (kReplace)
+  std::int64_t bytes = 0;  // the size of the file
+  std::int64_t replaced_texts =
+      0;  // texts written with U+FFFD for invalid UTF-8 (InvalidText::Replace)
 };
 
 // Writes `contents` as a backup file at `target`, atomically: a temporary file created
@@ -59,7 +60,7 @@ struct WrittenBackup {
 WrittenBackup write_backup_file(const BackupContents& contents, const std::filesystem::path& target,
                                 std::string_view exported_at, std::string_view app_version,
                                 SizeLimit size_limit,
-                                InvalidText invalid_text = InvalidText::kRefuse);
+                                InvalidText invalid_text = InvalidText::Refuse);
 
 // The export on its own connection `db`: checks the target's extension, reads everything in one
 // read transaction, checks the record counts, writes the file and logs "backup exported".

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "db/bind.hpp"
+
 namespace brivel {
 namespace {
 
@@ -45,29 +47,21 @@ Challenge read_row(SQLite::Statement& q) {
   return c;
 }
 
-template <class T>
-void bind_opt(SQLite::Statement& q, int index, const std::optional<T>& v) {
-  if (v) {
-    q.bind(index, *v);
-  } else {
-    q.bind(index);
-  }
-}
+using db::bind_optional;
 
-// Binds name .. missed_policy to ?2 .. ?10.
-void bind_fields(SQLite::Statement& q, const ChallengeFields& f) {
+}  // namespace
+
+void bind_challenge_fields(SQLite::Statement& q, const ChallengeFields& f) {
   q.bind(2, f.name);
-  bind_opt(q, 3, f.description);
+  bind_optional(q, 3, f.description);
   q.bind(4, std::string(to_string(f.periodicity)));
   q.bind(5, f.interval_days);
   q.bind(6, f.start_date);
-  bind_opt(q, 7, f.end_date);
-  bind_opt(q, 8, f.total_periods);
-  bind_opt(q, 9, f.weekly_target);
+  bind_optional(q, 7, f.end_date);
+  bind_optional(q, 8, f.total_periods);
+  bind_optional(q, 9, f.weekly_target);
   q.bind(10, std::string(to_string(f.missed_policy)));
 }
-
-}  // namespace
 
 Json to_json(const Challenge& c) {
   auto opt = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
@@ -136,7 +130,7 @@ void insert_challenge(SQLite::Database& db, std::string_view id, const Challenge
                       "created_at, updated_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)");
   q.bind(1, std::string(id));
-  bind_fields(q, fields);
+  bind_challenge_fields(q, fields);
   q.bind(11, std::string(timestamp));
   q.exec();
 }
@@ -148,7 +142,7 @@ void update_challenge_row(SQLite::Database& db, std::string_view id, const Chall
                       "interval_days = ?5, start_date = ?6, end_date = ?7, total_periods = ?8, "
                       "weekly_target = ?9, missed_policy = ?10, updated_at = ?11 WHERE id = ?1");
   q.bind(1, std::string(id));
-  bind_fields(q, fields);
+  bind_challenge_fields(q, fields);
   q.bind(11, std::string(timestamp));
   q.exec();
 }

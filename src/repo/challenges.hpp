@@ -1,33 +1,33 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "base/app_error.hpp"
 #include "logic/challenge_rules.hpp"
 #include "logic/period.hpp"
+#include "logic/records.hpp"
 
 namespace brivel {
 
-// One row of `challenges`.
-struct Challenge {
-  std::string id;
-  ChallengeFields fields;
-  std::optional<std::string> archived_at;
-  std::string created_at;
-  std::string updated_at;
-};
-
 Json to_json(const Challenge& challenge);
+
+// Binds the fields name .. missed_policy to the parameters ?2 .. ?10 of a statement on
+// `challenges`.
+void bind_challenge_fields(SQLite::Statement& q, const ChallengeFields& fields);
 
 // The calendar of a stored challenge. Throws a db error when a stored date does not parse.
 PeriodCalendar calendar_of(const Challenge& challenge);
 
 enum class ChallengeFilter { Active, Archived, All };
+inline constexpr std::array<std::string_view, 3> kChallengeFilterWords = {"active", "archived",
+                                                                          "all"};
 
 // Newest created first, ties by id.
 std::vector<Challenge> list_challenges(SQLite::Database& db, ChallengeFilter filter);

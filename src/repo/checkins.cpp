@@ -20,7 +20,7 @@ Checkin read_row(SQLite::Statement& q) {
   c.period_end = q.getColumn(4).getString();
   std::string status = q.getColumn(5).getString();
   auto s = parse_period_status(status);
-  if (!s || *s == PeriodStatus::kPending) throw AppError::db("unknown check-in status: " + status);
+  if (!s || *s == PeriodStatus::Pending) throw AppError::db("unknown check-in status: " + status);
   c.status = *s;
   c.marked_at = q.getColumn(6).getString();
   c.marked_on = q.getColumn(7).getString();
@@ -95,11 +95,11 @@ MarksByChallenge read_marks(SQLite::Database& db) {
       current = &gathered[current_id];
     }
     std::string_view status = rows.text(2);
-    PeriodStatus parsed = PeriodStatus::kPending;
+    PeriodStatus parsed = PeriodStatus::Pending;
     if (status == "done") {
-      parsed = PeriodStatus::kDone;
+      parsed = PeriodStatus::Done;
     } else if (status == "missed") {
-      parsed = PeriodStatus::kMissed;
+      parsed = PeriodStatus::Missed;
     } else {
       throw AppError::db("unknown check-in status: " + std::string(status));
     }

@@ -11,21 +11,10 @@
 
 #include "base/app_error.hpp"
 #include "logic/period.hpp"
+#include "logic/records.hpp"
 #include "logic/streaks.hpp"
 
 namespace brivel {
-
-// One row of `checkins`: the mark of one period of one challenge.
-struct Checkin {
-  std::int64_t id = 0;
-  std::string challenge_id;
-  std::int64_t period_index = 0;
-  std::string period_start;
-  std::string period_end;
-  PeriodStatus status = PeriodStatus::kDone;  // done or missed, never pending
-  std::string marked_at;
-  std::string marked_on;
-};
 
 Json to_json(const Checkin& checkin);
 
@@ -35,7 +24,7 @@ struct NewCheckin {
   std::int64_t period_index = 0;
   std::string period_start;
   std::string period_end;
-  PeriodStatus status = PeriodStatus::kDone;
+  PeriodStatus status = PeriodStatus::Done;
   std::string marked_at;
   std::string marked_on;
 };

@@ -44,7 +44,7 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
     auto start = parse_date(c.fields.start_date);
     if (!start || *start > today) continue;
     ++result.challenges_scanned;
-    if (c.fields.missed_policy != MissedPolicy::kMarkMissed) continue;
+    if (c.fields.missed_policy != MissedPolicy::MarkMissed) continue;
     PeriodCalendar calendar = calendar_of(c);
     std::int64_t settle = 0;
     if (auto current = calendar.period_index_for(today)) {
@@ -54,11 +54,11 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
     }
     const PeriodMarks& own = marks_of(marks, c.id);
     for (std::int64_t i = 0; i < settle; ++i) {
-      if (own.status(i) != PeriodStatus::kPending) continue;
+      if (own.status(i) != PeriodStatus::Pending) continue;
       auto period = calendar.effective_period(i);
       if (!period) continue;
       pending.push_back({c.id, i, format_date(period->first), format_date(period->last),
-                         PeriodStatus::kMissed, std::string(timestamp), today_text});
+                         PeriodStatus::Missed, std::string(timestamp), today_text});
     }
   }
   std::ranges::sort(pending, [](const NewCheckin& a, const NewCheckin& b) {

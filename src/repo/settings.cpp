@@ -7,25 +7,6 @@
 
 namespace brivel {
 
-std::string_view to_string(Theme theme) {
-  switch (theme) {
-    case Theme::System:
-      return "system";
-    case Theme::Light:
-      return "light";
-    case Theme::Dark:
-      return "dark";
-  }
-  return "system";
-}
-
-std::optional<Theme> parse_theme(std::string_view word) {
-  if (word == "system") return Theme::System;
-  if (word == "light") return Theme::Light;
-  if (word == "dark") return Theme::Dark;
-  return std::nullopt;
-}
-
 Json to_json(const Settings& s) {
   auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
   Json out = Json::object();

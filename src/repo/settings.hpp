@@ -8,13 +8,9 @@
 #include <SQLiteCpp/Database.h>
 
 #include "base/app_error.hpp"
+#include "logic/theme.hpp"
 
 namespace brivel {
-
-enum class Theme { System, Light, Dark };
-
-std::string_view to_string(Theme theme);
-std::optional<Theme> parse_theme(std::string_view word);
 
 // The settings record: the code defaults overlaid with the stored rows.
 struct Settings {

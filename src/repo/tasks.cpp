@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "db/bind.hpp"
 #include "db/row_reader.hpp"
 
 namespace brivel {
@@ -37,13 +38,7 @@ Task read_row(const db::RowReader& row) {
   return t;
 }
 
-void bind_opt(SQLite::Statement& q, int index, const std::optional<std::string>& v) {
-  if (v) {
-    q.bind(index, *v);
-  } else {
-    q.bind(index);
-  }
-}
+using db::bind_optional;
 
 std::optional<std::string> due_text(const Task& t) {
   return t.due_date ? std::optional(format_date(*t.due_date)) : std::nullopt;
@@ -135,16 +130,25 @@ Task get_task(SQLite::Database& db, std::string_view id) {
   return std::move(*t);
 }
 
+namespace {
+
+// Binds id, title, notes, due date, priority and the timestamp to ?1 .. ?6.
+void bind_task(SQLite::Statement& q, const Task& t, std::string_view timestamp) {
+  q.bind(1, t.id);
+  q.bind(2, t.title);
+  bind_optional(q, 3, t.notes);
+  bind_optional(q, 4, due_text(t));
+  q.bind(5, std::string(to_string(t.priority)));
+  q.bind(6, std::string(timestamp));
+}
+
+}  // namespace
+
 void insert_task(SQLite::Database& db, const Task& t, std::string_view timestamp) {
   SQLite::Statement q(db,
                       "INSERT INTO tasks (id, title, notes, due_date, priority, created_at, "
                       "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)");
-  q.bind(1, t.id);
-  q.bind(2, t.title);
-  bind_opt(q, 3, t.notes);
-  bind_opt(q, 4, due_text(t));
-  q.bind(5, std::string(to_string(t.priority)));
-  q.bind(6, std::string(timestamp));
+  bind_task(q, t, timestamp);
   q.exec();
 }
 
@@ -152,12 +156,7 @@ void update_task_row(SQLite::Database& db, const Task& t, std::string_view times
   SQLite::Statement q(db,
                       "UPDATE tasks SET title = ?2, notes = ?3, due_date = ?4, priority = ?5, "
                       "updated_at = ?6 WHERE id = ?1");
-  q.bind(1, t.id);
-  q.bind(2, t.title);
-  bind_opt(q, 3, t.notes);
-  bind_opt(q, 4, due_text(t));
-  q.bind(5, std::string(to_string(t.priority)));
-  q.bind(6, std::string(timestamp));
+  bind_task(q, t, timestamp);
   q.exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ struct Task {
   std::string title;
   std::optional<std::string> notes;
   std::optional<Date> due_date;
-  Priority priority = Priority::kMedium;
+  Priority priority = Priority::Medium;
   std::optional<std::string> completed_at;
   std::string created_at;
   std::string updated_at;
@@ -39,6 +40,7 @@ Json to_view_json(Task task, Date today);
 void sort_tasks(std::vector<Task>& tasks, Date today);
 
 enum class TaskFilter { Open, Completed, All };
+inline constexpr std::array<std::string_view, 3> kTaskFilterWords = {"open", "completed", "all"};
 
 // Unordered rows.
 std::vector<Task> list_tasks(SQLite::Database& db, TaskFilter filter);

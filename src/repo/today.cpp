@@ -20,7 +20,7 @@ ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
     if (auto period = calendar.current_period(today)) {
       PeriodStatus status = own.status(period->index);
       day.entries.push_back({c, *period, status, current_streak(calendar, own, today)});
-      if (status == PeriodStatus::kDone) ++day.done;
+      if (status == PeriodStatus::Done) ++day.done;
     }
   }
   std::ranges::stable_sort(
@@ -53,9 +53,9 @@ Json to_json(TodaySnapshot s) {
     entry["periodStart"] = format_date(e.period.first);
     entry["periodEnd"] = format_date(e.period.last);
     entry["status"] = to_string(e.status);
-    entry["isDone"] = e.status == PeriodStatus::kDone;
+    entry["isDone"] = e.status == PeriodStatus::Done;
     entry["currentStreak"] = e.current_streak;
-    entry["canMark"] = e.status != PeriodStatus::kDone;
+    entry["canMark"] = e.status != PeriodStatus::Done;
     challenges.push_back(std::move(entry));
   }
   Json summary = Json::object();
@@ -70,8 +70,8 @@ Json to_json(TodaySnapshot s) {
   std::int64_t due_today = 0;
   for (Task& t : s.open_tasks) {
     auto urgency = classify(false, t.due_date, s.date);
-    if (urgency == UrgencyClass::kOverdue) ++overdue;
-    if (urgency == UrgencyClass::kToday) ++due_today;
+    if (urgency == UrgencyClass::Overdue) ++overdue;
+    if (urgency == UrgencyClass::Today) ++due_today;
     tasks.push_back(to_view_json(std::move(t), s.date));
   }
   Json alerts = Json::object();

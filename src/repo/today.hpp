@@ -17,7 +17,7 @@ namespace brivel {
 struct TodayEntry {
   Challenge challenge;
   Period period;
-  PeriodStatus status = PeriodStatus::kPending;
+  PeriodStatus status = PeriodStatus::Pending;
   std::int64_t current_streak = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "logic/backup_rules.hpp"
 #include "support/backup_sample.hpp"
 #include "support/captured_output.hpp"
+#include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
@@ -57,7 +58,7 @@ std::vector<std::string> entries(const fs::path& dir, const std::string& prefix 
   return out;
 }
 
-class BackupTest : public ::testing::Test {
+class BackupTest : public testing::ChallengeTest {
  protected:
   std::string file(const std::string& name) const { return (files.path() / name).string(); }
 
@@ -68,19 +69,9 @@ class BackupTest : public ::testing::Test {
                  const std::string& start, Json lifetime, const std::string& policy,
                  const std::string& created_at) {
     f.clock.set_now_utc(created_at);
-    Json in = {{"id", id},
-               {"name", "Reto " + id},
-               {"periodicity", periodicity},
-               {"intervalDays", interval},
-               {"startDate", start},
-               {"missedPolicy", policy}};
+    Json in = {{"name", "Reto " + id}, {"intervalDays", interval}, {"missedPolicy", policy}};
     in.update(lifetime);
-    f.ok("create_challenge", {{"input", in}});
-  }
-
-  void mark(const std::string& id, int index, const std::string& status) {
-    f.ok("set_period_status",
-         {{"input", {{"challengeId", id}, {"periodIndex", index}, {"status", status}}}});
+    ChallengeTest::challenge(id, periodicity, start, in);
   }
 
   void task(const std::string& id, Json extra) {
@@ -167,7 +158,6 @@ class BackupTest : public ::testing::Test {
 
   fs::path backups() const { return f.dir.path() / "backups"; }
 
-  CommandFixture f;
   TempDir files;
 };
 

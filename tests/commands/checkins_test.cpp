@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
@@ -8,18 +9,13 @@ namespace {
 using testing::CommandFixture;
 
 // Today is Monday 2026-11-09 in the fixture's clock.
-class CheckinsTest : public ::testing::Test {
+class CheckinsTest : public testing::ChallengeTest {
  protected:
   void challenge(const std::string& id, const std::string& periodicity, const std::string& start,
                  Json lifetime, const std::string& policy = "keep_pending", int interval = 1) {
-    Json in = {{"id", id},
-               {"name", id},
-               {"periodicity", periodicity},
-               {"intervalDays", interval},
-               {"startDate", start},
-               {"missedPolicy", policy}};
+    Json in = {{"intervalDays", interval}, {"missedPolicy", policy}};
     in.update(lifetime);
-    f.ok("create_challenge", {{"input", in}});
+    ChallengeTest::challenge(id, periodicity, start, in);
   }
   Json mark(const std::string& id, std::int64_t index, const std::string& status = "done") {
     return f
@@ -35,7 +31,6 @@ class CheckinsTest : public ::testing::Test {
     }
     return out;
   }
-  CommandFixture f;
 };
 
 TEST_F(CheckinsTest, ListRunsFromTheFirstToTheCurrentPeriod) {

@@ -30,10 +30,10 @@ TEST(NotificationPermissionTest, StatusIsWhatTheRegisteredNotifierReports) {
     std::string log_word;
   };
   const Case cases[] = {
-      {NotificationPermission::kGranted, "granted", "Granted"},
-      {NotificationPermission::kDenied, "denied", "Denied"},
-      {NotificationPermission::kUnsupported, "unsupported", "Unsupported"},
-      {NotificationPermission::kUnknown, "unknown", "Unknown"},
+      {NotificationPermission::Granted, "granted", "Granted"},
+      {NotificationPermission::Denied, "denied", "Denied"},
+      {NotificationPermission::Unsupported, "unsupported", "Unsupported"},
+      {NotificationPermission::Unknown, "unknown", "Unknown"},
   };
   for (const Case& c : cases) {
     CommandFixture f;
@@ -77,7 +77,7 @@ TEST(NotificationPermissionTest, FailsWithTheDatabaseOrSettingsError) {
 
 TEST(NotificationPermissionTest, ThePrecedingShellNotifierIsKept) {
   CommandFixture f;
-  auto own = std::make_shared<FakeNotifier>(NotificationPermission::kDenied);
+  auto own = std::make_shared<FakeNotifier>(NotificationPermission::Denied);
   f.app.manage<Notifier>(own);
   EXPECT_EQ(notifier_of(f.app), own);
 
@@ -85,7 +85,7 @@ TEST(NotificationPermissionTest, ThePrecedingShellNotifierIsKept) {
   auto first = notifier_of(bare.app);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(notifier_of(bare.app), first);
-  EXPECT_EQ(first->permission(), NotificationPermission::kGranted);
+  EXPECT_EQ(first->permission(), NotificationPermission::Granted);
 }
 
 }  // namespace

@@ -31,23 +31,22 @@ Date plus(Date date, int64_t days) { return add_days(date, days).value(); }
 
 TEST(PeriodWords, EveryEnumerationRoundTripsThroughItsWord) {
   const std::pair<Periodicity, std::string_view> periodicities[] = {
-      {Periodicity::kDaily, "daily"},
-      {Periodicity::kWeekly, "weekly"},
-      {Periodicity::kCustom, "custom"}};
+      {Periodicity::Daily, "daily"},
+      {Periodicity::Weekly, "weekly"},
+      {Periodicity::Custom, "custom"}};
   for (const auto& [value, word] : periodicities) {
     EXPECT_EQ(to_string(value), word);
     EXPECT_EQ(parse_periodicity(word), value);
   }
   const std::pair<MissedPolicy, std::string_view> policies[] = {
-      {MissedPolicy::kMarkMissed, "mark_missed"}, {MissedPolicy::kKeepPending, "keep_pending"}};
+      {MissedPolicy::MarkMissed, "mark_missed"}, {MissedPolicy::KeepPending, "keep_pending"}};
   for (const auto& [value, word] : policies) {
     EXPECT_EQ(to_string(value), word);
     EXPECT_EQ(parse_missed_policy(word), value);
   }
-  const std::pair<PeriodStatus, std::string_view> statuses[] = {
-      {PeriodStatus::kDone, "done"},
-      {PeriodStatus::kMissed, "missed"},
-      {PeriodStatus::kPending, "pending"}};
+  const std::pair<PeriodStatus, std::string_view> statuses[] = {{PeriodStatus::Done, "done"},
+                                                                {PeriodStatus::Missed, "missed"},
+                                                                {PeriodStatus::Pending, "pending"}};
   for (const auto& [value, word] : statuses) {
     EXPECT_EQ(to_string(value), word);
     EXPECT_EQ(parse_period_status(word), value);
@@ -81,29 +80,29 @@ TEST(PeriodCalendar, WorkedExamplesListTheirPeriods) {
   const Date nov4 = Date::ymd(2026, 11, 4);
   const WorkedExample examples[] = {
       {"weekly from a Wednesday, 3 periods",
-       PeriodCalendar(Periodicity::kWeekly, 1, nov4, std::nullopt, 3),
+       PeriodCalendar(Periodicity::Weekly, 1, nov4, std::nullopt, 3),
        Date::ymd(2026, 11, 22),
        {{0, nov4, Date::ymd(2026, 11, 8)},
         {1, Date::ymd(2026, 11, 9), Date::ymd(2026, 11, 15)},
         {2, Date::ymd(2026, 11, 16), Date::ymd(2026, 11, 22)}}},
       {"weekly from a Wednesday to a Tuesday",
-       PeriodCalendar(Periodicity::kWeekly, 1, nov4, Date::ymd(2026, 11, 17), std::nullopt),
+       PeriodCalendar(Periodicity::Weekly, 1, nov4, Date::ymd(2026, 11, 17), std::nullopt),
        Date::ymd(2026, 11, 17),
        {{0, nov4, Date::ymd(2026, 11, 8)},
         {1, Date::ymd(2026, 11, 9), Date::ymd(2026, 11, 15)},
         {2, Date::ymd(2026, 11, 16), Date::ymd(2026, 11, 17)}}},
       {"every 3 days to an end inside a period",
-       PeriodCalendar(Periodicity::kCustom, 3, nov1, Date::ymd(2026, 11, 8), std::nullopt),
+       PeriodCalendar(Periodicity::Custom, 3, nov1, Date::ymd(2026, 11, 8), std::nullopt),
        Date::ymd(2026, 11, 8),
        {{0, nov1, Date::ymd(2026, 11, 3)},
         {1, Date::ymd(2026, 11, 4), Date::ymd(2026, 11, 6)},
         {2, Date::ymd(2026, 11, 7), Date::ymd(2026, 11, 8)}}},
       {"every 3 days, 2 periods",
-       PeriodCalendar(Periodicity::kCustom, 3, nov1, std::nullopt, 2),
+       PeriodCalendar(Periodicity::Custom, 3, nov1, std::nullopt, 2),
        Date::ymd(2026, 11, 6),
        {{0, nov1, Date::ymd(2026, 11, 3)}, {1, Date::ymd(2026, 11, 4), Date::ymd(2026, 11, 6)}}},
       {"daily for 8 days",
-       PeriodCalendar(Periodicity::kDaily, 1, nov1, Date::ymd(2026, 11, 8), std::nullopt),
+       PeriodCalendar(Periodicity::Daily, 1, nov1, Date::ymd(2026, 11, 8), std::nullopt),
        Date::ymd(2026, 11, 8),
        {{0, nov1, nov1},
         {1, Date::ymd(2026, 11, 2), Date::ymd(2026, 11, 2)},
@@ -129,7 +128,7 @@ TEST(PeriodCalendar, WorkedExamplesListTheirPeriods) {
     }
     EXPECT_EQ(calendar.effective_period(count), std::nullopt);
   }
-  const PeriodCalendar daily(Periodicity::kDaily, 1, nov1, Date::ymd(2026, 11, 8), std::nullopt);
+  const PeriodCalendar daily(Periodicity::Daily, 1, nov1, Date::ymd(2026, 11, 8), std::nullopt);
   EXPECT_EQ(daily.index_of(Date::ymd(2026, 11, 5)), 4);
 }
 
@@ -138,7 +137,7 @@ TEST(PeriodCalendar, WorkedExamplesListTheirPeriods) {
 
 TEST(PeriodCalendar, WeeklyChallengeStartingOnSundayHasASingleDayFirstPeriod) {
   const Date sunday = Date::ymd(2026, 11, 8);
-  const PeriodCalendar calendar(Periodicity::kWeekly, 1, sunday, std::nullopt, 3);
+  const PeriodCalendar calendar(Periodicity::Weekly, 1, sunday, std::nullopt, 3);
   EXPECT_EQ(calendar.effective_period(0), (Period{0, sunday, sunday}));
   EXPECT_EQ(calendar.effective_period(1),
             (Period{1, Date::ymd(2026, 11, 9), Date::ymd(2026, 11, 15)}));
@@ -148,7 +147,7 @@ TEST(PeriodCalendar, WeeklyChallengeStartingOnSundayHasASingleDayFirstPeriod) {
 
 TEST(PeriodCalendar, WeeklyChallengeStartingOnMondayHasFullWeeksUntilTheEndDate) {
   const Date monday = Date::ymd(2026, 11, 2);
-  const PeriodCalendar calendar(Periodicity::kWeekly, 1, monday, Date::ymd(2026, 11, 25),
+  const PeriodCalendar calendar(Periodicity::Weekly, 1, monday, Date::ymd(2026, 11, 25),
                                 std::nullopt);
   ASSERT_EQ(calendar.period_count(), 4);
   for (int64_t i = 0; i < 3; ++i) {
@@ -161,7 +160,7 @@ TEST(PeriodCalendar, WeeklyChallengeStartingOnMondayHasFullWeeksUntilTheEndDate)
 }
 
 TEST(PeriodCalendar, WeeklyIndexChangesOnMondayWhateverTheStartWeekday) {
-  const PeriodCalendar calendar(Periodicity::kWeekly, 1, Date::ymd(2026, 11, 4), std::nullopt, 3);
+  const PeriodCalendar calendar(Periodicity::Weekly, 1, Date::ymd(2026, 11, 4), std::nullopt, 3);
   EXPECT_EQ(calendar.index_of(Date::ymd(2026, 11, 8)), 0);
   EXPECT_EQ(calendar.index_of(Date::ymd(2026, 11, 9)), 1);
   EXPECT_EQ(calendar.index_of(Date::ymd(2026, 11, 3)), std::nullopt);
@@ -173,9 +172,9 @@ TEST(PeriodCalendar, WeeklyIndexChangesOnMondayWhateverTheStartWeekday) {
 }
 
 std::vector<PeriodCalendar> one_calendar_of_each_kind(Date start) {
-  return {PeriodCalendar(Periodicity::kDaily, 1, start, std::nullopt, 10),
-          PeriodCalendar(Periodicity::kWeekly, 1, start, plus(start, 30), std::nullopt),
-          PeriodCalendar(Periodicity::kCustom, 4, start, plus(start, 30), std::nullopt)};
+  return {PeriodCalendar(Periodicity::Daily, 1, start, std::nullopt, 10),
+          PeriodCalendar(Periodicity::Weekly, 1, start, plus(start, 30), std::nullopt),
+          PeriodCalendar(Periodicity::Custom, 4, start, plus(start, 30), std::nullopt)};
 }
 
 TEST(PeriodCalendar, DateBeforeTheStartHasNoPeriod) {
@@ -224,14 +223,14 @@ TEST(PeriodCalendar, EffectivePeriodsBeforeTheFirstAndPastTheLastAreNone) {
 TEST(PeriodCalendar, WithBothEndAndTotalTheEarlierLastDayWins) {
   const Date start = Date::ymd(2026, 11, 1);
   // Ten daily periods end on 11-10.
-  const PeriodCalendar end_first(Periodicity::kDaily, 1, start, Date::ymd(2026, 11, 5), 10);
+  const PeriodCalendar end_first(Periodicity::Daily, 1, start, Date::ymd(2026, 11, 5), 10);
   EXPECT_EQ(end_first.last_day(), Date::ymd(2026, 11, 5));
   EXPECT_EQ(end_first.period_count(), 5);
-  const PeriodCalendar total_first(Periodicity::kDaily, 1, start, Date::ymd(2026, 11, 20), 10);
+  const PeriodCalendar total_first(Periodicity::Daily, 1, start, Date::ymd(2026, 11, 20), 10);
   EXPECT_EQ(total_first.last_day(), Date::ymd(2026, 11, 10));
   EXPECT_EQ(total_first.period_count(), 10);
   // Weekly: two periods from Wednesday 11-04 end on Sunday 11-15.
-  const PeriodCalendar weekly(Periodicity::kWeekly, 1, Date::ymd(2026, 11, 4),
+  const PeriodCalendar weekly(Periodicity::Weekly, 1, Date::ymd(2026, 11, 4),
                               Date::ymd(2026, 11, 20), 2);
   EXPECT_EQ(weekly.last_day(), Date::ymd(2026, 11, 15));
 }
@@ -239,7 +238,7 @@ TEST(PeriodCalendar, WithBothEndAndTotalTheEarlierLastDayWins) {
 TEST(PeriodCalendar, WithNeitherEndNorTotalOnlyRawQuestionsHaveAnswers) {
   const Date start = Date::ymd(2026, 11, 4);
   for (const Periodicity periodicity :
-       {Periodicity::kDaily, Periodicity::kWeekly, Periodicity::kCustom}) {
+       {Periodicity::Daily, Periodicity::Weekly, Periodicity::Custom}) {
     SCOPED_TRACE(to_string(periodicity));
     for (const std::optional<int64_t> total :
          {std::optional<int64_t>{}, std::optional<int64_t>{0}, std::optional<int64_t>{-3}}) {
@@ -259,7 +258,7 @@ TEST(PeriodCalendar, WithNeitherEndNorTotalOnlyRawQuestionsHaveAnswers) {
 TEST(PeriodCalendar, ATotalThatIsNotPositiveLeavesTheEndDateInCharge) {
   const Date start = Date::ymd(2026, 11, 1);
   for (const int64_t total : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
-    const PeriodCalendar calendar(Periodicity::kDaily, 1, start, Date::ymd(2026, 11, 3), total);
+    const PeriodCalendar calendar(Periodicity::Daily, 1, start, Date::ymd(2026, 11, 3), total);
     EXPECT_EQ(calendar.last_day(), Date::ymd(2026, 11, 3)) << total;
     EXPECT_EQ(calendar.period_count(), 3) << total;
   }
@@ -268,7 +267,7 @@ TEST(PeriodCalendar, ATotalThatIsNotPositiveLeavesTheEndDateInCharge) {
 TEST(PeriodCalendar, CustomEndInsideAPeriodShortensTheLastPeriod) {
   const Date start = Date::ymd(2026, 1, 30);
   // Every 10 days to the middle of the fourth period, across the end of February.
-  const PeriodCalendar calendar(Periodicity::kCustom, 10, start, Date::ymd(2026, 3, 5),
+  const PeriodCalendar calendar(Periodicity::Custom, 10, start, Date::ymd(2026, 3, 5),
                                 std::nullopt);
   ASSERT_EQ(calendar.period_count(), 4);
   EXPECT_EQ(calendar.effective_period(2),
@@ -282,11 +281,11 @@ TEST(PeriodCalendar, DailyLastDayIsStartPlusTotalMinusOne) {
   const Date start = Date::ymd(2024, 2, 28);
   for (const int64_t total :
        {int64_t{1}, int64_t{2}, int64_t{366}, int64_t{73413}, kMaxTotalPeriods}) {
-    const PeriodCalendar calendar(Periodicity::kDaily, 1, start, std::nullopt, total);
+    const PeriodCalendar calendar(Periodicity::Daily, 1, start, std::nullopt, total);
     EXPECT_EQ(calendar.last_day(), add_days(start, total - 1)) << total;
     EXPECT_EQ(calendar.period_count(), total);
   }
-  const PeriodCalendar two(Periodicity::kDaily, 1, start, std::nullopt, 2);
+  const PeriodCalendar two(Periodicity::Daily, 1, start, std::nullopt, 2);
   EXPECT_EQ(two.last_day(), Date::ymd(2024, 2, 29));
 }
 
@@ -297,15 +296,15 @@ TEST(PeriodCalendar, IntervalIsUsedOnlyByCustomChallengesAboveOne) {
     int64_t interval;
   };
   const Case cases[] = {
-      {Periodicity::kCustom, 3, 3},
-      {Periodicity::kCustom, 2, 2},
-      {Periodicity::kCustom, 1, 1},
-      {Periodicity::kCustom, 0, 1},
-      {Periodicity::kCustom, -7, 1},
-      {Periodicity::kCustom, std::nullopt, 1},
-      {Periodicity::kDaily, 5, 1},
-      {Periodicity::kWeekly, 5, 1},
-      {Periodicity::kDaily, std::nullopt, 1},
+      {Periodicity::Custom, 3, 3},
+      {Periodicity::Custom, 2, 2},
+      {Periodicity::Custom, 1, 1},
+      {Periodicity::Custom, 0, 1},
+      {Periodicity::Custom, -7, 1},
+      {Periodicity::Custom, std::nullopt, 1},
+      {Periodicity::Daily, 5, 1},
+      {Periodicity::Weekly, 5, 1},
+      {Periodicity::Daily, std::nullopt, 1},
   };
   const Date start = Date::ymd(2026, 11, 4);
   for (const Case& c : cases) {
@@ -313,18 +312,17 @@ TEST(PeriodCalendar, IntervalIsUsedOnlyByCustomChallengesAboveOne) {
     EXPECT_EQ(calendar.interval(), c.interval) << to_string(c.periodicity);
   }
   // A stored custom challenge with interval 1 has one-day periods.
-  const PeriodCalendar one_day(Periodicity::kCustom, 1, start, std::nullopt, 4);
+  const PeriodCalendar one_day(Periodicity::Custom, 1, start, std::nullopt, 4);
   EXPECT_EQ(one_day.effective_period(2), (Period{2, plus(start, 2), plus(start, 2)}));
   EXPECT_EQ(one_day.last_day(), plus(start, 3));
   // A daily challenge ignores a stored interval.
-  const PeriodCalendar daily(Periodicity::kDaily, 5, start, std::nullopt, 4);
+  const PeriodCalendar daily(Periodicity::Daily, 5, start, std::nullopt, 4);
   EXPECT_EQ(daily.last_day(), plus(start, 3));
 }
 
 TEST(PeriodCalendar, EndBeforeStartHasNoPeriods) {
   const Date start = Date::ymd(2026, 11, 10);
-  const PeriodCalendar calendar(Periodicity::kDaily, 1, start, Date::ymd(2026, 11, 9),
-                                std::nullopt);
+  const PeriodCalendar calendar(Periodicity::Daily, 1, start, Date::ymd(2026, 11, 9), std::nullopt);
   EXPECT_EQ(calendar.last_day(), Date::ymd(2026, 11, 9));
   EXPECT_EQ(calendar.period_count(), std::nullopt);
   EXPECT_EQ(calendar.effective_period(0), std::nullopt);
@@ -336,44 +334,43 @@ TEST(PeriodCalendar, EndBeforeStartHasNoPeriods) {
 TEST(PeriodCalendar, ProductsThatWouldOverflowAreNoneNotWrapped) {
   const Date start = Date::ymd(2026, 11, 4);
   // Each of these products wraps to a small number in 64-bit arithmetic.
-  const PeriodCalendar huge_interval(Periodicity::kCustom, int64_t{1} << 62, start, std::nullopt,
-                                     1);
+  const PeriodCalendar huge_interval(Periodicity::Custom, int64_t{1} << 62, start, std::nullopt, 1);
   EXPECT_EQ(huge_interval.period_bounds(4), std::nullopt);
   EXPECT_EQ(huge_interval.period_bounds(0), std::nullopt);  // its last day is out of range
-  const PeriodCalendar wide(Periodicity::kCustom, int64_t{1} << 31, start, std::nullopt, 1);
+  const PeriodCalendar wide(Periodicity::Custom, int64_t{1} << 31, start, std::nullopt, 1);
   EXPECT_EQ(wide.period_bounds(int64_t{1} << 33), std::nullopt);
-  const PeriodCalendar weekly(Periodicity::kWeekly, 1, start, std::nullopt, 1);
+  const PeriodCalendar weekly(Periodicity::Weekly, 1, start, std::nullopt, 1);
   EXPECT_EQ(weekly.period_bounds(int64_t{3} << 61), std::nullopt);
   EXPECT_EQ(weekly.period_bounds(kInt64Max), std::nullopt);
-  const PeriodCalendar daily(Periodicity::kDaily, 1, start, std::nullopt, 1);
+  const PeriodCalendar daily(Periodicity::Daily, 1, start, std::nullopt, 1);
   EXPECT_EQ(daily.period_bounds(kInt64Max), std::nullopt);
   // 7 times this index wraps to exactly 1, which would look like a date one day after the anchor.
   constexpr int64_t kWrapsToOne = 0x6db6db6db6db6db7;
   EXPECT_EQ(weekly.period_bounds(kWrapsToOne), std::nullopt);
-  const PeriodCalendar seven(Periodicity::kCustom, 7, start, std::nullopt, 1);
+  const PeriodCalendar seven(Periodicity::Custom, 7, start, std::nullopt, 1);
   EXPECT_EQ(seven.period_bounds(kWrapsToOne), std::nullopt);
   // A total whose final period has no raw bounds leaves no last day without an end date...
-  EXPECT_EQ(PeriodCalendar(Periodicity::kDaily, 1, start, std::nullopt, kInt64Max).last_day(),
+  EXPECT_EQ(PeriodCalendar(Periodicity::Daily, 1, start, std::nullopt, kInt64Max).last_day(),
             std::nullopt);
   // ...and the end date alone decides with one.
-  const PeriodCalendar capped(Periodicity::kWeekly, 1, start, Date::ymd(2027, 1, 1), kInt64Max);
+  const PeriodCalendar capped(Periodicity::Weekly, 1, start, Date::ymd(2027, 1, 1), kInt64Max);
   EXPECT_EQ(capped.last_day(), Date::ymd(2027, 1, 1));
 }
 
 TEST(PeriodCalendar, RawOffsetsAreLimitedTo2To31MinusOneDays) {
   // From the first supported day a daily offset of 2^31 days is past the supported range anyway,
   // so the limit shows against indexes that stay inside it for the other periodicities.
-  const PeriodCalendar daily(Periodicity::kDaily, 1, kMinDate, std::nullopt, 1);
+  const PeriodCalendar daily(Periodicity::Daily, 1, kMinDate, std::nullopt, 1);
   EXPECT_EQ(daily.period_bounds(Date::kMaxDayNumber - Date::kMinDayNumber),
             (Period{Date::kMaxDayNumber - Date::kMinDayNumber, kMaxDate, kMaxDate}));
   EXPECT_EQ(daily.period_bounds(PeriodCalendar::kMaxRawOffsetDays), std::nullopt);
-  const PeriodCalendar weekly(Periodicity::kWeekly, 1, kMinDate, std::nullopt, 1);
+  const PeriodCalendar weekly(Periodicity::Weekly, 1, kMinDate, std::nullopt, 1);
   EXPECT_EQ(weekly.period_bounds(PeriodCalendar::kMaxRawOffsetDays / 7 + 1), std::nullopt);
 }
 
 TEST(PeriodCalendar, LongestValidChallengesReachPastTheFourDigitYears) {
   // 100000 periods of 365 days starting on the last valid start day.
-  const PeriodCalendar calendar(Periodicity::kCustom, 365, kLastValidDate, std::nullopt,
+  const PeriodCalendar calendar(Periodicity::Custom, 365, kLastValidDate, std::nullopt,
                                 kMaxTotalPeriods);
   ASSERT_TRUE(calendar.last_day().has_value());
   EXPECT_EQ(calendar.last_day(), add_days(kLastValidDate, 365 * kMaxTotalPeriods - 1));
@@ -381,21 +378,21 @@ TEST(PeriodCalendar, LongestValidChallengesReachPastTheFourDigitYears) {
   EXPECT_EQ(calendar.period_count(), kMaxTotalPeriods);
   EXPECT_EQ(calendar.current_period(Date::ymd(2101, 1, 1)),
             (Period{0, kLastValidDate, Date::ymd(2101, 12, 30)}));
-  const PeriodCalendar weekly(Periodicity::kWeekly, 1, kLastValidDate, std::nullopt,
+  const PeriodCalendar weekly(Periodicity::Weekly, 1, kLastValidDate, std::nullopt,
                               kMaxTotalPeriods);
   EXPECT_EQ(weekly.period_count(), kMaxTotalPeriods);
 }
 
 TEST(PeriodCalendar, BoundsPastTheSupportedRangeAreNone) {
   const Date late = Date::ymd(kMaxYear, 12, 20);
-  const PeriodCalendar custom(Periodicity::kCustom, 30, late, std::nullopt, 1);
+  const PeriodCalendar custom(Periodicity::Custom, 30, late, std::nullopt, 1);
   EXPECT_EQ(custom.period_bounds(0), std::nullopt);
   EXPECT_EQ(custom.last_day(), std::nullopt);
-  const PeriodCalendar daily(Periodicity::kDaily, 1, kMaxDate, std::nullopt, 2);
+  const PeriodCalendar daily(Periodicity::Daily, 1, kMaxDate, std::nullopt, 2);
   EXPECT_EQ(daily.period_bounds(0), (Period{0, kMaxDate, kMaxDate}));
   EXPECT_EQ(daily.period_bounds(1), std::nullopt);
   EXPECT_EQ(daily.last_day(), std::nullopt);
-  const PeriodCalendar daily_with_end(Periodicity::kDaily, 1, kMaxDate, kMaxDate, 2);
+  const PeriodCalendar daily_with_end(Periodicity::Daily, 1, kMaxDate, kMaxDate, 2);
   EXPECT_EQ(daily_with_end.period_count(), 1);
 }
 
@@ -403,7 +400,7 @@ TEST(PeriodCalendar, BoundsPastTheSupportedRangeAreNone) {
 // Properties over generated challenge definitions
 
 struct Definition {
-  Periodicity periodicity = Periodicity::kDaily;
+  Periodicity periodicity = Periodicity::Daily;
   std::optional<int64_t> interval_days;
   Date start;
   std::optional<Date> end;
@@ -428,17 +425,17 @@ std::optional<Date> expected_last_day(const Definition& def) {
   if (def.total && *def.total > 0) {
     const int64_t n = *def.total;
     const int64_t k =
-        def.periodicity == Periodicity::kCustom && def.interval_days && *def.interval_days > 1
+        def.periodicity == Periodicity::Custom && def.interval_days && *def.interval_days > 1
             ? *def.interval_days
             : 1;
     switch (def.periodicity) {
-      case Periodicity::kDaily:
+      case Periodicity::Daily:
         by_total = add_days(def.start, n - 1);
         break;
-      case Periodicity::kWeekly:
+      case Periodicity::Weekly:
         by_total = add_days(monday_of(def.start), 7 * n - 1);
         break;
-      case Periodicity::kCustom:
+      case Periodicity::Custom:
         by_total = add_days(def.start, n * k - 1);
         break;
     }
@@ -451,20 +448,20 @@ std::optional<Date> expected_last_day(const Definition& def) {
 // then every day (daily), every Monday (weekly) or every k days (custom).
 std::vector<Period> walk_periods(const Definition& def, Date last) {
   const int64_t k =
-      def.periodicity == Periodicity::kCustom && def.interval_days && *def.interval_days > 1
+      def.periodicity == Periodicity::Custom && def.interval_days && *def.interval_days > 1
           ? *def.interval_days
           : 1;
   std::vector<Period> periods;
   for (Date d = def.start; d <= last; d = plus(d, 1)) {
     bool begins = d == def.start;
     switch (def.periodicity) {
-      case Periodicity::kDaily:
+      case Periodicity::Daily:
         begins = true;
         break;
-      case Periodicity::kWeekly:
+      case Periodicity::Weekly:
         begins = begins || weekday(d) == 0;
         break;
-      case Periodicity::kCustom:
+      case Periodicity::Custom:
         begins = begins || days_between(def.start, d) % k == 0;
         break;
     }
@@ -568,7 +565,7 @@ class DefinitionGenerator {
     Definition def;
     def.periodicity = static_cast<Periodicity>(uniform(0, 2));
     def.interval_days = 1;
-    if (def.periodicity == Periodicity::kCustom) {
+    if (def.periodicity == Periodicity::Custom) {
       switch (uniform(0, 7)) {
         case 0:
           def.interval_days = 2;
@@ -683,11 +680,11 @@ std::vector<Date> sample_days(Date start, Date last, const std::vector<Period>& 
 
 int64_t raw_length(const PeriodCalendar& calendar) {
   switch (calendar.periodicity()) {
-    case Periodicity::kDaily:
+    case Periodicity::Daily:
       return 1;
-    case Periodicity::kWeekly:
+    case Periodicity::Weekly:
       return 7;
-    case Periodicity::kCustom:
+    case Periodicity::Custom:
       return calendar.interval();
   }
   return 0;
@@ -740,7 +737,7 @@ void check_calendar(const Definition& def, DefinitionGenerator& gen) {
     ASSERT_EQ(period->index, i);
     ASSERT_LE(period->first, period->last) << i;
     ASSERT_EQ(days_between(raw->first, raw->last), length - 1) << i;
-    if (calendar.periodicity() == Periodicity::kWeekly) {
+    if (calendar.periodicity() == Periodicity::Weekly) {
       ASSERT_EQ(weekday(raw->first), 0) << i;
     }
     ASSERT_EQ(period->first, i == 0 ? def.start : raw->first) << i;
@@ -851,7 +848,7 @@ TEST(PeriodCalendarProperty, EveryStartWeekdayOfAWeeklyChallengeAlignsToMondays)
   for (Date start = Date::ymd(2024, 12, 26); start <= Date::ymd(2025, 1, 1);
        start = plus(start, 1)) {
     for (const int64_t total : {1, 2, 53}) {
-      const PeriodCalendar calendar(Periodicity::kWeekly, 1, start, std::nullopt, total);
+      const PeriodCalendar calendar(Periodicity::Weekly, 1, start, std::nullopt, total);
       ASSERT_EQ(calendar.effective_period(0)->last, plus(start, 6 - weekday(start)));
       ASSERT_EQ(calendar.last_day(), plus(monday_of(start), 7 * total - 1));
       ASSERT_EQ(calendar.period_count(), total);
@@ -862,11 +859,11 @@ TEST(PeriodCalendarProperty, EveryStartWeekdayOfAWeeklyChallengeAlignsToMondays)
 TEST(PeriodCalendarProperty, LongChallengesCountEveryPeriodToTheLimits) {
   // Listing every period of the largest challenges: count, contiguity and coverage in full.
   const Definition definitions[] = {
-      {Periodicity::kDaily, 1, kFirstValidDate, std::nullopt, kMaxTotalPeriods},
-      {Periodicity::kWeekly, 1, Date::ymd(2024, 2, 29), std::nullopt, kMaxTotalPeriods},
-      {Periodicity::kCustom, 365, kLastValidDate, std::nullopt, kMaxTotalPeriods},
-      {Periodicity::kDaily, 1, kFirstValidDate, kLastValidDate, std::nullopt},
-      {Periodicity::kCustom, 2, Date::ymd(1900, 2, 28), kLastValidDate, std::nullopt},
+      {Periodicity::Daily, 1, kFirstValidDate, std::nullopt, kMaxTotalPeriods},
+      {Periodicity::Weekly, 1, Date::ymd(2024, 2, 29), std::nullopt, kMaxTotalPeriods},
+      {Periodicity::Custom, 365, kLastValidDate, std::nullopt, kMaxTotalPeriods},
+      {Periodicity::Daily, 1, kFirstValidDate, kLastValidDate, std::nullopt},
+      {Periodicity::Custom, 2, Date::ymd(1900, 2, 28), kLastValidDate, std::nullopt},
   };
   for (const Definition& def : definitions) {
     SCOPED_TRACE(def.describe());

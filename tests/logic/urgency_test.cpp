@@ -18,17 +18,17 @@ namespace {
 constexpr Date kToday = Date::ymd(2026, 11, 9);
 
 TEST(UrgencyWords, EveryEnumerationRoundTripsThroughItsWord) {
-  const std::pair<UrgencyClass, std::string_view> classes[] = {{UrgencyClass::kOverdue, "overdue"},
-                                                               {UrgencyClass::kToday, "today"},
-                                                               {UrgencyClass::kSoon, "soon"},
-                                                               {UrgencyClass::kLater, "later"},
-                                                               {UrgencyClass::kNone, "none"}};
+  const std::pair<UrgencyClass, std::string_view> classes[] = {{UrgencyClass::Overdue, "overdue"},
+                                                               {UrgencyClass::Today, "today"},
+                                                               {UrgencyClass::Soon, "soon"},
+                                                               {UrgencyClass::Later, "later"},
+                                                               {UrgencyClass::None, "none"}};
   for (const auto& [value, word] : classes) {
     EXPECT_EQ(to_string(value), word);
     EXPECT_EQ(parse_urgency_class(word), value);
   }
   const std::pair<Priority, std::string_view> priorities[] = {
-      {Priority::kHigh, "high"}, {Priority::kMedium, "medium"}, {Priority::kLow, "low"}};
+      {Priority::High, "high"}, {Priority::Medium, "medium"}, {Priority::Low, "low"}};
   for (const auto& [value, word] : priorities) {
     EXPECT_EQ(to_string(value), word);
     EXPECT_EQ(parse_priority(word), value);
@@ -49,20 +49,20 @@ TEST(Urgency, OpenTasksAreClassifiedByDaysUntilDue) {
     std::optional<int64_t> days;
   };
   const Case cases[] = {
-      {kToday, Date::ymd(2026, 11, 8), UrgencyClass::kOverdue, -1},
-      {kToday, Date::ymd(2026, 11, 9), UrgencyClass::kToday, 0},
-      {kToday, Date::ymd(2026, 11, 10), UrgencyClass::kSoon, 1},
-      {kToday, Date::ymd(2026, 11, 11), UrgencyClass::kSoon, 2},
-      {kToday, Date::ymd(2026, 11, 12), UrgencyClass::kLater, 3},
-      {kToday, std::nullopt, UrgencyClass::kNone, std::nullopt},
-      {kToday, Date::ymd(1900, 1, 1), UrgencyClass::kOverdue, -46333},
-      {kToday, Date::ymd(2100, 12, 31), UrgencyClass::kLater, 27080},
+      {kToday, Date::ymd(2026, 11, 8), UrgencyClass::Overdue, -1},
+      {kToday, Date::ymd(2026, 11, 9), UrgencyClass::Today, 0},
+      {kToday, Date::ymd(2026, 11, 10), UrgencyClass::Soon, 1},
+      {kToday, Date::ymd(2026, 11, 11), UrgencyClass::Soon, 2},
+      {kToday, Date::ymd(2026, 11, 12), UrgencyClass::Later, 3},
+      {kToday, std::nullopt, UrgencyClass::None, std::nullopt},
+      {kToday, Date::ymd(1900, 1, 1), UrgencyClass::Overdue, -46333},
+      {kToday, Date::ymd(2100, 12, 31), UrgencyClass::Later, 27080},
       // Across month, year and leap-day ends.
-      {Date::ymd(2026, 12, 31), Date::ymd(2027, 1, 2), UrgencyClass::kSoon, 2},
-      {Date::ymd(2027, 1, 1), Date::ymd(2026, 12, 31), UrgencyClass::kOverdue, -1},
-      {Date::ymd(2024, 2, 28), Date::ymd(2024, 3, 1), UrgencyClass::kSoon, 2},
-      {Date::ymd(2026, 2, 28), Date::ymd(2026, 3, 3), UrgencyClass::kLater, 3},
-      {Date::ymd(2026, 10, 31), Date::ymd(2026, 11, 2), UrgencyClass::kSoon, 2},
+      {Date::ymd(2026, 12, 31), Date::ymd(2027, 1, 2), UrgencyClass::Soon, 2},
+      {Date::ymd(2027, 1, 1), Date::ymd(2026, 12, 31), UrgencyClass::Overdue, -1},
+      {Date::ymd(2024, 2, 28), Date::ymd(2024, 3, 1), UrgencyClass::Soon, 2},
+      {Date::ymd(2026, 2, 28), Date::ymd(2026, 3, 3), UrgencyClass::Later, 3},
+      {Date::ymd(2026, 10, 31), Date::ymd(2026, 11, 2), UrgencyClass::Soon, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_date(c.today) + " due " + (c.due ? format_date(*c.due) : "none"));
@@ -84,10 +84,10 @@ TEST(Urgency, CompletedTasksHaveNoClassButKeepTheirDayCount) {
 
 TEST(Urgency, OnlyThePassedDateMovesATaskBetweenClasses) {
   const Date due = Date::ymd(2026, 11, 10);
-  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 7)), UrgencyClass::kLater);
-  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 8)), UrgencyClass::kSoon);
-  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 10)), UrgencyClass::kToday);
-  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 11)), UrgencyClass::kOverdue);
+  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 7)), UrgencyClass::Later);
+  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 8)), UrgencyClass::Soon);
+  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 10)), UrgencyClass::Today);
+  EXPECT_EQ(classify(false, due, Date::ymd(2026, 11, 11)), UrgencyClass::Overdue);
 }
 
 TaskOrderKey open_task(std::string_view id, std::optional<Date> due, Priority priority) {
@@ -108,42 +108,42 @@ TEST(TaskOrder, PairsComeInTheDocumentedOrder) {
   const Date yesterday = Date::ymd(2026, 11, 8);
   const Date tomorrow = Date::ymd(2026, 11, 10);
   const OrderCase cases[] = {
-      {"due today: high priority first", open_task("b", kToday, Priority::kHigh),
-       open_task("a", kToday, Priority::kLow)},
-      {"due today, same priority: smaller id first", open_task("a", kToday, Priority::kMedium),
-       open_task("b", kToday, Priority::kMedium)},
-      {"no due date after a far due date", open_task("b", Date::ymd(2100, 12, 31), Priority::kLow),
-       open_task("a", std::nullopt, Priority::kHigh)},
+      {"due today: high priority first", open_task("b", kToday, Priority::High),
+       open_task("a", kToday, Priority::Low)},
+      {"due today, same priority: smaller id first", open_task("a", kToday, Priority::Medium),
+       open_task("b", kToday, Priority::Medium)},
+      {"no due date after a far due date", open_task("b", Date::ymd(2100, 12, 31), Priority::Low),
+       open_task("a", std::nullopt, Priority::High)},
       {"open without due date before completed overdue",
-       open_task("z", std::nullopt, Priority::kLow), done_task("a", yesterday, Priority::kHigh)},
-      {"10 days late before 1 day late", open_task("b", Date::ymd(2026, 10, 30), Priority::kLow),
-       open_task("a", yesterday, Priority::kHigh)},
-      {"overdue before today", open_task("b", yesterday, Priority::kLow),
-       open_task("a", kToday, Priority::kHigh)},
-      {"today before soon", open_task("b", kToday, Priority::kLow),
-       open_task("a", tomorrow, Priority::kHigh)},
-      {"soon: 1 day before 2 days", open_task("b", tomorrow, Priority::kLow),
-       open_task("a", Date::ymd(2026, 11, 11), Priority::kHigh)},
-      {"soon before later", open_task("b", Date::ymd(2026, 11, 11), Priority::kLow),
-       open_task("a", Date::ymd(2026, 11, 12), Priority::kHigh)},
-      {"later: nearest due date first", open_task("b", Date::ymd(2026, 11, 12), Priority::kLow),
-       open_task("a", Date::ymd(2026, 11, 13), Priority::kHigh)},
-      {"no due date: priority decides", open_task("b", std::nullopt, Priority::kMedium),
-       open_task("a", std::nullopt, Priority::kLow)},
-      {"no due date, same priority: id decides", open_task("a", std::nullopt, Priority::kLow),
-       open_task("b", std::nullopt, Priority::kLow)},
-      {"medium before low", open_task("b", tomorrow, Priority::kMedium),
-       open_task("a", tomorrow, Priority::kLow)},
-      {"completed: id alone, not due date", done_task("a", Date::ymd(2026, 12, 1), Priority::kLow),
-       done_task("b", yesterday, Priority::kHigh)},
-      {"completed: id alone, not due presence", done_task("a", std::nullopt, Priority::kLow),
-       done_task("b", kToday, Priority::kHigh)},
-      {"a prefix comes first", open_task("abc", kToday, Priority::kHigh),
-       open_task("abcd", kToday, Priority::kHigh)},
-      {"ids compare as unsigned bytes", done_task("z", kToday, Priority::kHigh),
-       done_task("\xc3\xa9", kToday, Priority::kHigh)},
-      {"ids compare by byte, not by case-folded text", open_task("B", std::nullopt, Priority::kLow),
-       open_task("a", std::nullopt, Priority::kLow)},
+       open_task("z", std::nullopt, Priority::Low), done_task("a", yesterday, Priority::High)},
+      {"10 days late before 1 day late", open_task("b", Date::ymd(2026, 10, 30), Priority::Low),
+       open_task("a", yesterday, Priority::High)},
+      {"overdue before today", open_task("b", yesterday, Priority::Low),
+       open_task("a", kToday, Priority::High)},
+      {"today before soon", open_task("b", kToday, Priority::Low),
+       open_task("a", tomorrow, Priority::High)},
+      {"soon: 1 day before 2 days", open_task("b", tomorrow, Priority::Low),
+       open_task("a", Date::ymd(2026, 11, 11), Priority::High)},
+      {"soon before later", open_task("b", Date::ymd(2026, 11, 11), Priority::Low),
+       open_task("a", Date::ymd(2026, 11, 12), Priority::High)},
+      {"later: nearest due date first", open_task("b", Date::ymd(2026, 11, 12), Priority::Low),
+       open_task("a", Date::ymd(2026, 11, 13), Priority::High)},
+      {"no due date: priority decides", open_task("b", std::nullopt, Priority::Medium),
+       open_task("a", std::nullopt, Priority::Low)},
+      {"no due date, same priority: id decides", open_task("a", std::nullopt, Priority::Low),
+       open_task("b", std::nullopt, Priority::Low)},
+      {"medium before low", open_task("b", tomorrow, Priority::Medium),
+       open_task("a", tomorrow, Priority::Low)},
+      {"completed: id alone, not due date", done_task("a", Date::ymd(2026, 12, 1), Priority::Low),
+       done_task("b", yesterday, Priority::High)},
+      {"completed: id alone, not due presence", done_task("a", std::nullopt, Priority::Low),
+       done_task("b", kToday, Priority::High)},
+      {"a prefix comes first", open_task("abc", kToday, Priority::High),
+       open_task("abcd", kToday, Priority::High)},
+      {"ids compare as unsigned bytes", done_task("z", kToday, Priority::High),
+       done_task("\xc3\xa9", kToday, Priority::High)},
+      {"ids compare by byte, not by case-folded text", open_task("B", std::nullopt, Priority::Low),
+       open_task("a", std::nullopt, Priority::Low)},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,9 +153,9 @@ TEST(TaskOrder, PairsComeInTheDocumentedOrder) {
 }
 
 TEST(TaskOrder, ATaskEqualsOnlyItself) {
-  const TaskOrderKey task = open_task("a", kToday, Priority::kHigh);
+  const TaskOrderKey task = open_task("a", kToday, Priority::High);
   EXPECT_EQ(compare_tasks(task, task, kToday), std::strong_ordering::equal);
-  const TaskOrderKey done = done_task("a", std::nullopt, Priority::kLow);
+  const TaskOrderKey done = done_task("a", std::nullopt, Priority::Low);
   EXPECT_EQ(compare_tasks(done, done, kToday), std::strong_ordering::equal);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
+#include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
@@ -17,19 +18,13 @@ constexpr Date kToday = Date::ymd(2026, 11, 9);
 
 RecordedEvent day_changed(std::string_view date) { return {"day-changed", Json{{"date", date}}}; }
 
-class DayTickTest : public ::testing::Test {
+class DayTickTest : public testing::ChallengeTest {
  protected:
   DayTickTest() { f.clock.set(kToday, {0, 0, 30}); }
 
   void challenge(const std::string& id, const std::string& start) {
-    f.ok("create_challenge", {{"input",
-                               {{"id", id},
-                                {"name", id},
-                                {"periodicity", "daily"},
-                                {"intervalDays", 1},
-                                {"startDate", start},
-                                {"missedPolicy", "mark_missed"},
-                                {"totalPeriods", 100}}}});
+    ChallengeTest::challenge(id, "daily", start,
+                             {{"missedPolicy", "mark_missed"}, {"totalPeriods", 100}});
   }
   void store_last_rollover(const std::string& raw_value) {
     f.state->db.with([&](SQLite::Database& db) {
@@ -51,17 +46,15 @@ class DayTickTest : public ::testing::Test {
     });
   }
   DayCheck check() { return run_day_check(f.app, *f.state, f.clock.today(), f.clock.now_utc()); }
-
-  CommandFixture f;
 };
 
 TEST_F(DayTickTest, ANewDateIsRolledOverAndAnnouncedOnce) {
   store_last_rollover(R"("2026-11-08")");
-  EXPECT_EQ(check(), DayCheck::kRolledOver);
+  EXPECT_EQ(check(), DayCheck::RolledOver);
   EXPECT_EQ(f.app.events(), std::vector{day_changed("2026-11-09")});
   EXPECT_EQ(last_rollover(), Json("2026-11-09"));
 
-  EXPECT_EQ(check(), DayCheck::kNoChange);
+  EXPECT_EQ(check(), DayCheck::NoChange);
   run_focus_day_check(f.app, f.clock);
   EXPECT_TRUE(run_minute_day_check(f.app, f.clock));
   EXPECT_EQ(f.app.events().size(), 1u);
@@ -94,7 +87,7 @@ TEST_F(DayTickTest, MissedMarksExistAndTheLockIsFreeWhenTheEventGoesOut) {
   std::optional<int> seen;
   app.on_emit = [&] { seen = missed_marks(); };
 
-  EXPECT_EQ(run_day_check(app, *f.state, kToday, f.clock.now_utc()), DayCheck::kRolledOver);
+  EXPECT_EQ(run_day_check(app, *f.state, kToday, f.clock.now_utc()), DayCheck::RolledOver);
   EXPECT_EQ(seen, 3);
 }
 
@@ -102,7 +95,7 @@ TEST_F(DayTickTest, ADateAnotherCallerRolledOverIsNotAnnounced) {
   store_last_rollover(R"("2026-11-08")");
   f.ok("today_snapshot");
   EXPECT_EQ(last_rollover(), Json("2026-11-09"));
-  EXPECT_EQ(check(), DayCheck::kNoChange);
+  EXPECT_EQ(check(), DayCheck::NoChange);
   EXPECT_TRUE(f.app.events().empty());
 }
 
@@ -113,14 +106,14 @@ TEST_F(DayTickTest, AStoredValueThatIsNoDateCountsAsNoDate) {
     SCOPED_TRACE(value);
     store_last_rollover(value);
     f.app.clear_events();
-    EXPECT_EQ(check(), DayCheck::kRolledOver);
+    EXPECT_EQ(check(), DayCheck::RolledOver);
     EXPECT_EQ(f.app.events(), std::vector{day_changed("2026-11-09")});
     EXPECT_EQ(last_rollover(), Json("2026-11-09"));
   }
   // No stored value at all.
   f.state->db.with([](SQLite::Database& db) { db.exec("DELETE FROM settings"); });
   f.app.clear_events();
-  EXPECT_EQ(check(), DayCheck::kRolledOver);
+  EXPECT_EQ(check(), DayCheck::RolledOver);
   EXPECT_EQ(f.app.events().size(), 1u);
 }
 
@@ -162,9 +155,9 @@ TEST_F(DayTickTest, APoisonedLockFailsEveryCheckAndEmitsNothing) {
 
 TEST_F(DayTickTest, ARefusedEventDoesNotFailTheCheck) {
   f.app.refuse_events = true;
-  EXPECT_EQ(check(), DayCheck::kRolledOver);
+  EXPECT_EQ(check(), DayCheck::RolledOver);
   EXPECT_EQ(last_rollover(), Json("2026-11-09"));
-  EXPECT_EQ(check(), DayCheck::kNoChange);
+  EXPECT_EQ(check(), DayCheck::NoChange);
 }
 
 TEST_F(DayTickTest, WithoutTheStateTheMinuteThreadEndsAndFocusDoesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
+#include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 #include "support/fake_notifier.hpp"
 #include "support/logic_printers.hpp"
@@ -18,7 +19,7 @@ using Kind = ReminderTick::Kind;
 constexpr Date kToday = Date::ymd(2026, 11, 9);  // a Monday
 
 // A database with notifications on (unless told otherwise), a fake notifier, the loop's guard.
-class ReminderTest : public ::testing::Test {
+class ReminderTest : public testing::ChallengeTest {
  protected:
   ReminderTest() {
     f.clock.set(kToday, {10, 0, 0});
@@ -33,14 +34,7 @@ class ReminderTest : public ::testing::Test {
   }
   void challenge(const std::string& id, const std::string& start,
                  const std::string& policy = "keep_pending") {
-    f.ok("create_challenge", {{"input",
-                               {{"id", id},
-                                {"name", id},
-                                {"periodicity", "daily"},
-                                {"intervalDays", 1},
-                                {"startDate", start},
-                                {"missedPolicy", policy},
-                                {"totalPeriods", 100}}}});
+    ChallengeTest::challenge(id, "daily", start, {{"missedPolicy", policy}, {"totalPeriods", 100}});
   }
   void store(std::string_view key, const Json& value) {
     f.state->db.with(
@@ -52,7 +46,6 @@ class ReminderTest : public ::testing::Test {
     return run_reminder_tick(f.app, f.clock, notifier, guard, origin);
   }
 
-  CommandFixture f;
   FakeNotifier notifier;
   ReminderGuard guard;
 };
@@ -61,7 +54,7 @@ TEST_F(ReminderTest, SendsOnceADayWithTitleAndBodyAndRecordsTheDate) {
   task("hoy", kToday);
   f.clock.set_now_utc("2026-11-09T09:00:07Z");
 
-  EXPECT_EQ(tick(kStartupTick).kind, Kind::kSent);
+  EXPECT_EQ(tick(kStartupTick).kind, Kind::Sent);
   EXPECT_EQ(notifier.shown(),
             (std::vector<ShownNotification>{{"Brivel", "Tienes 1 tarea que vence hoy."}}));
   EXPECT_EQ(last_notified_on(), "2026-11-09");
@@ -72,14 +65,14 @@ TEST_F(ReminderTest, SendsOnceADayWithTitleAndBodyAndRecordsTheDate) {
   });
   EXPECT_EQ(updated_at, "2026-11-09T09:00:07Z");
 
-  EXPECT_EQ(tick().kind, Kind::kNotDue);
+  EXPECT_EQ(tick().kind, Kind::NotDue);
   f.clock.set_local_time({23, 59, 59});
-  EXPECT_EQ(tick().kind, Kind::kNotDue);
+  EXPECT_EQ(tick().kind, Kind::NotDue);
   EXPECT_EQ(notifier.shown().size(), 1u);
 
   // The next date is a new day for the reminder.
   f.clock.set(add_days(kToday, 1).value(), {8, 0, 0});
-  EXPECT_EQ(tick().kind, Kind::kSent);
+  EXPECT_EQ(tick().kind, Kind::Sent);
   ASSERT_EQ(notifier.shown().size(), 2u);
   EXPECT_EQ(notifier.shown()[1].body, "Tienes 1 tarea vencida.");
   EXPECT_EQ(last_notified_on(), "2026-11-10");
@@ -108,12 +101,12 @@ TEST_F(ReminderTest, DueAtTheReminderTimeToTheSecondAndNotOneSecondBefore) {
         {{"input", {{"id", "t"}, {"title", "t"}, {"priority", "low"}, {"dueDate", "2026-11-09"}}}});
     FakeNotifier n;
     ReminderGuard own_guard;
-    EXPECT_EQ(run_reminder_tick(g.app, g.clock, n, own_guard, kScheduledTick).kind, Kind::kNotDue);
+    EXPECT_EQ(run_reminder_tick(g.app, g.clock, n, own_guard, kScheduledTick).kind, Kind::NotDue);
     EXPECT_TRUE(n.shown().empty());
     EXPECT_EQ(g.ok("get_settings")["lastNotifiedOn"], nullptr);
 
     g.clock.set_local_time(c.at);
-    EXPECT_EQ(run_reminder_tick(g.app, g.clock, n, own_guard, kScheduledTick).kind, Kind::kSent);
+    EXPECT_EQ(run_reminder_tick(g.app, g.clock, n, own_guard, kScheduledTick).kind, Kind::Sent);
     EXPECT_EQ(n.shown().size(), 1u);
   }
 }
@@ -127,10 +120,10 @@ TEST_F(ReminderTest, NotDueWhileARuleFailsEvenWithSomethingPending) {
     Kind expected;
   };
   const Case cases[] = {
-      {"notifications off", false, nullptr, Kind::kNotDue},
-      {"already sent today (a restart)", true, "2026-11-09", Kind::kNotDue},
-      {"sent yesterday", true, "2026-11-08", Kind::kSent},
-      {"a stored date that is not a date", true, "hoy", Kind::kSent},
+      {"notifications off", false, nullptr, Kind::NotDue},
+      {"already sent today (a restart)", true, "2026-11-09", Kind::NotDue},
+      {"sent yesterday", true, "2026-11-08", Kind::Sent},
+      {"a stored date that is not a date", true, "hoy", Kind::Sent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +135,7 @@ TEST_F(ReminderTest, NotDueWhileARuleFailsEvenWithSomethingPending) {
     ReminderGuard fresh;
     FakeNotifier n;
     EXPECT_EQ(run_reminder_tick(f.app, f.clock, n, fresh, kScheduledTick).kind, c.expected);
-    EXPECT_EQ(n.shown().size(), c.expected == Kind::kSent ? 1u : 0u);
+    EXPECT_EQ(n.shown().size(), c.expected == Kind::Sent ? 1u : 0u);
   }
 }
 
@@ -150,7 +143,7 @@ TEST_F(ReminderTest, NothingPendingSendsNothingRecordsNothingAndALaterTaskIsRemi
   task("later", add_days(kToday, 3));
   task("undated", std::nullopt);
   f.clock.set_local_time({8, 0, 0});
-  EXPECT_EQ(tick(kStartupTick).kind, Kind::kNotDue);
+  EXPECT_EQ(tick(kStartupTick).kind, Kind::NotDue);
   EXPECT_TRUE(notifier.shown().empty());
   EXPECT_EQ(last_notified_on(), nullptr);
   EXPECT_FALSE(guard.holds(kToday));
@@ -158,7 +151,7 @@ TEST_F(ReminderTest, NothingPendingSendsNothingRecordsNothingAndALaterTaskIsRemi
   f.clock.set_local_time({15, 0, 0});
   task("hoy", kToday);
   f.clock.set_local_time({15, 0, 30});
-  EXPECT_EQ(tick().kind, Kind::kSent);
+  EXPECT_EQ(tick().kind, Kind::Sent);
   EXPECT_EQ(notifier.shown(),
             (std::vector<ShownNotification>{{"Brivel", "Tienes 1 tarea que vence hoy."}}));
   EXPECT_EQ(last_notified_on(), "2026-11-09");
@@ -179,7 +172,7 @@ TEST_F(ReminderTest, CountsPendingChallengesAndTasksByClassOnly) {
   task("soon-3", add_days(kToday, 2));
   task("later", add_days(kToday, 3));
 
-  EXPECT_EQ(tick().kind, Kind::kSent);
+  EXPECT_EQ(tick().kind, Kind::Sent);
   ASSERT_EQ(notifier.shown().size(), 1u);
   EXPECT_EQ(notifier.shown()[0].body,
             "Tienes 2 retos pendientes, 1 tarea vencida y 3 tareas que vencen pronto.");
@@ -189,7 +182,7 @@ TEST_F(ReminderTest, TheDayIsRolledOverBeforeCounting) {
   challenge("m", "2026-11-06", "mark_missed");
   store(settings_key::kLastRolloverOn, "2026-11-06");
 
-  EXPECT_EQ(tick().kind, Kind::kSent);
+  EXPECT_EQ(tick().kind, Kind::Sent);
   EXPECT_EQ(notifier.shown().at(0).body, "Tienes 1 reto pendiente.");
   EXPECT_EQ(f.ok("get_settings")["lastRolloverOn"], "2026-11-09");
   const int missed = f.state->db.with([](SQLite::Database& db) {
@@ -202,7 +195,7 @@ TEST_F(ReminderTest, NotDueTicksLeaveTheDayToOthers) {
   challenge("m", "2026-11-06", "mark_missed");
   store(settings_key::kLastRolloverOn, "2026-11-06");
   enable(false);
-  EXPECT_EQ(tick().kind, Kind::kNotDue);
+  EXPECT_EQ(tick().kind, Kind::NotDue);
   EXPECT_EQ(f.ok("get_settings")["lastRolloverOn"], "2026-11-06");
 }
 
@@ -218,9 +211,9 @@ TEST_F(ReminderTest, AnUnreadableReminderTimeBehavesAsEightOClock) {
     ReminderGuard fresh;
     FakeNotifier n;
     f.clock.set_local_time({7, 59, 59});
-    EXPECT_EQ(run_reminder_tick(f.app, f.clock, n, fresh, kScheduledTick).kind, Kind::kNotDue);
+    EXPECT_EQ(run_reminder_tick(f.app, f.clock, n, fresh, kScheduledTick).kind, Kind::NotDue);
     f.clock.set_local_time({8, 0, 0});
-    EXPECT_EQ(run_reminder_tick(f.app, f.clock, n, fresh, kScheduledTick).kind, Kind::kSent);
+    EXPECT_EQ(run_reminder_tick(f.app, f.clock, n, fresh, kScheduledTick).kind, Kind::Sent);
   }
 }
 
@@ -248,16 +241,16 @@ TEST_F(ReminderTest, TheGuardStopsASecondReminderWhenTheDateCannotBeStored) {
     }
   });
 
-  EXPECT_EQ(tick(kStartupTick).kind, Kind::kSent);
+  EXPECT_EQ(tick(kStartupTick).kind, Kind::Sent);
   EXPECT_EQ(last_notified_on(), nullptr);
   EXPECT_TRUE(guard.holds(kToday));
-  EXPECT_EQ(tick().kind, Kind::kNotDue);
-  EXPECT_EQ(tick().kind, Kind::kNotDue);
+  EXPECT_EQ(tick().kind, Kind::NotDue);
+  EXPECT_EQ(tick().kind, Kind::NotDue);
   EXPECT_EQ(notifier.shown().size(), 1u);
 
   // Only the guard stood in the way: a new process (a fresh guard) reminds again.
   ReminderGuard restarted;
-  EXPECT_EQ(run_reminder_tick(f.app, f.clock, notifier, restarted, kStartupTick).kind, Kind::kSent);
+  EXPECT_EQ(run_reminder_tick(f.app, f.clock, notifier, restarted, kStartupTick).kind, Kind::Sent);
   EXPECT_EQ(notifier.shown().size(), 2u);
 }
 
@@ -265,16 +258,16 @@ TEST_F(ReminderTest, AFailedSendRecordsNothingAndTheNextTickTriesAgain) {
   task("hoy", kToday);
   notifier.fail_with("org.freedesktop.DBus.Error.ServiceUnknown: no daemon");
   const ReminderTick failed = tick(kStartupTick);
-  EXPECT_EQ(failed.kind, Kind::kFailed);
+  EXPECT_EQ(failed.kind, Kind::Failed);
   EXPECT_EQ(failed.error,
             "no se pudo enviar la notificación: org.freedesktop.DBus.Error.ServiceUnknown: no "
             "daemon");
   EXPECT_EQ(last_notified_on(), nullptr);
   EXPECT_FALSE(guard.holds(kToday));
-  EXPECT_EQ(tick().kind, Kind::kFailed);
+  EXPECT_EQ(tick().kind, Kind::Failed);
 
   notifier.fail_with(std::nullopt);
-  EXPECT_EQ(tick().kind, Kind::kSent);
+  EXPECT_EQ(tick().kind, Kind::Sent);
   EXPECT_EQ(notifier.shown().size(), 1u);
   EXPECT_EQ(last_notified_on(), "2026-11-09");
 }
@@ -284,12 +277,12 @@ TEST_F(ReminderTest, APoisonedLockFailsTheTickAndAMissingStateEndsTheLoop) {
   EXPECT_THROW(f.state->db.with([](SQLite::Database&) -> int { throw std::logic_error("bug"); }),
                std::logic_error);
   const ReminderTick failed = tick();
-  EXPECT_EQ(failed.kind, Kind::kFailed);
+  EXPECT_EQ(failed.kind, Kind::Failed);
   EXPECT_EQ(failed.error, kDatabaseUnavailable);
   EXPECT_TRUE(notifier.shown().empty());
 
   f.app.unmanage<AppState>();
-  EXPECT_EQ(tick().kind, Kind::kStateGone);
+  EXPECT_EQ(tick().kind, Kind::StateGone);
   EXPECT_TRUE(notifier.shown().empty());
 }
 

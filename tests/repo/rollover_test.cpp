@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
+#include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
@@ -13,14 +14,13 @@ namespace {
 
 using testing::CommandFixture;
 
-class RolloverTest : public ::testing::Test {
+class RolloverTest : public testing::ChallengeTest {
  protected:
   void challenge(const std::string& id, const std::string& periodicity, const std::string& start,
                  Json lifetime, const std::string& policy = "mark_missed") {
-    Json in = {{"id", id},          {"name", id},         {"periodicity", periodicity},
-               {"intervalDays", 1}, {"startDate", start}, {"missedPolicy", policy}};
+    Json in = {{"missedPolicy", policy}};
     in.update(lifetime);
-    f.ok("create_challenge", {{"input", in}});
+    ChallengeTest::challenge(id, periodicity, start, in);
   }
   RolloverResult run(Date day) {
     return f.state->db.with(
@@ -42,7 +42,6 @@ class RolloverTest : public ::testing::Test {
         [](SQLite::Database& db) { return read_setting_value(db, "last_rollover_on"); });
   }
   const Date today = Date::ymd(2026, 11, 9);  // a Monday
-  CommandFixture f;
 };
 
 TEST_F(RolloverTest, MarksPastPeriodsOnceADayInIdOrder) {

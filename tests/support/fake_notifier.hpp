@@ -19,7 +19,7 @@ struct ShownNotification {
 
 class FakeNotifier final : public Notifier {
  public:
-  explicit FakeNotifier(NotificationPermission permission = NotificationPermission::kGranted)
+  explicit FakeNotifier(NotificationPermission permission = NotificationPermission::Granted)
       : permission_(permission) {}
 
   std::expected<void, std::string> show(std::string_view title, std::string_view body) override {

@@ -1,16 +1,17 @@
 #include "platform/updater/executable.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "lib/atomic_file.hpp"
 #include "lib/log.hpp"
 #include "platform/updater/updater_error.hpp"
 
@@ -23,69 +24,6 @@ constexpr std::string_view kLogTarget = "brivel_lib::platform::updater";
                                  int error) {
   throw UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
                                                      path.string(), std::strerror(error)));
-}
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the error that close may reveal (a delayed write failure).
-  int close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-// A temporary file that deletes itself unless it was renamed into place.
-class TempFile {
- public:
-  explicit TempFile(const std::filesystem::path& directory) {
-    std::string pattern = (directory / ".brivel-update-XXXXXX").string();
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) install_failed("write to", directory, errno);
-    path_ = pattern;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
-  void close_file() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    if (result != 0) install_failed("write", path_, errno);
-  }
-  void commit() { committed_ = true; }
-
- private:
-  int fd_ = -1;
-  std::filesystem::path path_;
-  bool committed_ = false;
-};
-
-void write_all(const TempFile& file, std::span<const std::uint8_t> contents) {
-  while (!contents.empty()) {
-    ssize_t n = ::write(file.fd(), contents.data(), contents.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      install_failed("write", file.path(), errno);
-    }
-    contents = contents.subspan(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -109,19 +47,23 @@ std::filesystem::path program_file_from_link(std::string link) {
 
 void install_executable(const std::filesystem::path& target,
                         std::span<const std::uint8_t> contents) {
+  // Each step, with the words its failure is reported in.
+  auto step = [](std::string_view what, const std::filesystem::path& path, auto&& action) {
+    try {
+      action();
+    } catch (const std::system_error& e) {
+      install_failed(what, path, e.code().value());
+    }
+  };
+  std::optional<AtomicFile> file;
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  TempFile temp(directory);
-  write_all(temp, contents);
-  if (::fsync(temp.fd()) != 0) install_failed("sync", temp.path(), errno);
-  if (::fchmod(temp.fd(), 0755) != 0) install_failed("set the mode of", temp.path(), errno);
-  temp.close_file();
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) install_failed("replace", target, errno);
-  temp.commit();
-  // The rename is durable only once the directory entry is on disk.
-  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) install_failed("sync", directory, errno);
-  if (dir.close() != 0) install_failed("sync", directory, errno);
+  step("write to", directory, [&] { file.emplace(target, ".brivel-update-", "", 0755); });
+  const std::string_view bytes(reinterpret_cast<const char*>(contents.data()), contents.size());
+  step("write", file->temp_path(), [&] { file->write(bytes); });
+  step("sync", file->temp_path(), [&] { file->sync(); });
+  step("write", file->temp_path(), [&] { file->close(); });
+  step("replace", target, [&] { file->commit(); });
   log::info(kLogTarget, "update installed",
             {{"file", target.filename().string()}, {"bytes", contents.size()}});
 }

@@ -1,0 +1,79 @@
+#include "lib/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "lib/log.hpp"
+
+namespace brivel {
+namespace {
+
+constexpr std::string_view kLogTarget = "brivel_lib::lib::atomic_file";
+
+[[noreturn]] void throw_errno(int error) { throw std::system_error(error, std::system_category()); }
+
+std::string os_error_text(int error) {
+  return std::error_code(error, std::system_category()).message();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::filesystem::path& target, std::string_view prefix,
+                       std::string_view suffix, mode_t mode)
+    : target_(target),
+      // A relative target lies in the working directory.
+      directory_(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")) {
+  std::string pattern =
+      (directory_ / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
+  fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd_ < 0) throw_errno(errno);
+  temp_path_ = pattern;
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    ::close(std::exchange(fd_, -1));
+    ::unlink(temp_path_.c_str());
+    throw_errno(error);
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_path_.c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void AtomicFile::sync() {
+  if (::fsync(fd_) != 0) throw_errno(errno);
+}
+
+void AtomicFile::close() {
+  if (::close(std::exchange(fd_, -1)) != 0) throw_errno(errno);
+}
+
+void AtomicFile::commit() {
+  if (::rename(temp_path_.c_str(), target_.c_str()) != 0) throw_errno(errno);
+  committed_ = true;
+  const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) {
+    log::warn(kLogTarget, "could not fsync the directory", {{"error", os_error_text(errno)}});
+  }
+  if (dir >= 0) ::close(dir);
+}
+
+}  // namespace brivel
