@@ -322,8 +322,7 @@ int main(int argc, char** argv) {
   if (wanted("call --batch, 100 commands")) {
     std::string lines;
     for (int i = 0; i < 100; ++i)
-      lines += R"({"cmd":"get_settings","args":{}})"
-               "\n";
+      lines += std::string(R"({"cmd":"get_settings","args":{}})") + '\n';
     rows.push_back(
         cli_row("call --batch, 100 commands", "", binary, data_dir, {"--batch"}, lines, runs));
   }

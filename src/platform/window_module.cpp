@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,15 @@ bool write_all(int fd, std::span<const unsigned char> bytes) {
   return true;
 }
 
+// Drops the whole pages inside `bytes` (read-only data of the program file) from this process;
+// they are read from the file again if ever touched.
+void release_pages(std::span<const unsigned char> bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 }  // namespace
 
 int run_window_module(const desktop::DesktopOptions& options) {
@@ -44,6 +54,9 @@ int run_window_module(const desktop::DesktopOptions& options) {
     ::close(fd);
     return fail(std::string("write: ") + std::strerror(error));
   }
+  // The program's copy of the bytes is read once: its pages go back to the page cache instead of
+  // counting against the window's memory beside the memory file's.
+  release_pages(window_module_bytes());
   // Every symbol bound now, so that a missing one is this failure and not a crash later. Kept
   // loaded for the process's life: the window ends the process.
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
