@@ -20,10 +20,8 @@ namespace {
 
 constexpr std::string_view kLogTarget = "brivel_lib::platform::updater";
 
-[[noreturn]] void install_failed(std::string_view what, const std::filesystem::path& path,
-                                 int error) {
-  throw UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
-                                                     path.string(), std::strerror(error)));
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 }  // namespace
@@ -45,19 +43,45 @@ std::filesystem::path program_file_from_link(std::string link) {
   return link;
 }
 
+UpdaterError install_error(std::string_view what, const std::filesystem::path& path, int error,
+                           const std::filesystem::path& directory) {
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    return UpdaterError(
+        ErrorKind::NotWritable,
+        fmt::format("Brivel está instalado en {}, una carpeta en la que tu usuario no puede "
+                    "escribir, así que no puede actualizarse solo. Instala la versión nueva con "
+                    "el gestor de paquetes del sistema, como apt, o pide a quien administre el "
+                    "equipo que la instale.",
+                    directory.string()));
+  }
+  return UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
+                                                      path.string(), std::strerror(error)));
+}
+
+void check_replaceable(const std::filesystem::path& target) {
+  const std::filesystem::path directory = folder_of(target);
+  // Creating the temporary file and renaming it need write and search access to the folder.
+  std::error_code ec;
+  if (std::filesystem::is_directory(directory, ec) &&
+      ::access(directory.c_str(), W_OK | X_OK) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    throw install_error("write to", directory, errno, directory);
+  }
+}
+
 void install_executable(const std::filesystem::path& target,
                         std::span<const std::uint8_t> contents) {
+  const std::filesystem::path directory = folder_of(target);
   // Each step, with the words its failure is reported in.
-  auto step = [](std::string_view what, const std::filesystem::path& path, auto&& action) {
+  auto step = [&directory](std::string_view what, const std::filesystem::path& path,
+                           auto&& action) {
     try {
       action();
     } catch (const std::system_error& e) {
-      install_failed(what, path, e.code().value());
+      throw install_error(what, path, e.code().value(), directory);
     }
   };
   std::optional<AtomicFile> file;
-  const std::filesystem::path directory =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   step("write to", directory, [&] { file.emplace(target, ".brivel-update-", "", 0755); });
   const std::string_view bytes(reinterpret_cast<const char*>(contents.data()), contents.size());
   step("write", file->temp_path(), [&] { file->write(bytes); });
