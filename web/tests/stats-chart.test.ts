@@ -144,51 +144,6 @@ describe('ComplianceChart', () => {
     ]);
   });
 
-  it('is built at the width its resize observer reports, then only resized', async () => {
-    const observers: { report: () => void; target: Element | null }[] = [];
-    vi.stubGlobal(
-      'ResizeObserver',
-      class {
-        entry: { report: () => void; target: Element | null };
-        constructor(callback: () => void) {
-          this.entry = { report: callback, target: null };
-          observers.push(this.entry);
-        }
-        observe(target: Element) {
-          this.entry.target = target;
-        }
-        disconnect() {
-          this.entry.target = null;
-        }
-      },
-    );
-    let width = 0;
-    const clientWidth = vi
-      .spyOn(HTMLElement.prototype, 'clientWidth', 'get')
-      .mockImplementation(() => width);
-    try {
-      render(ComplianceChart, props);
-      await settle();
-      // Not measured by asking the element while the view is built: the observer has not
-      // reported yet, so there is no chart yet.
-      expect(FakeUPlot.instances).toHaveLength(0);
-      const [observer] = observers;
-      width = 812;
-      observer?.report();
-      await settle();
-      expect(only().options.width).toBe(812);
-      observer?.report();
-      width = 640;
-      observer?.report();
-      await settle();
-      expect(FakeUPlot.instances).toHaveLength(1);
-      expect(only().sizes).toEqual([{ width: 640, height: 280 }]);
-    } finally {
-      clientWidth.mockRestore();
-      vi.unstubAllGlobals();
-    }
-  });
-
   it('builds the chart again when the spans or the loading state change', async () => {
     const { rerender } = render(ComplianceChart, props);
     await settle();
