@@ -40,8 +40,13 @@ class LibnotifyNotifier final : public Notifier {
     if (!notify_is_initted() && !notify_init(std::string(config::kProductName).c_str())) {
       return std::unexpected("the notification library could not be initialised");
     }
-    std::unique_ptr<NotifyNotification, GObjectUnref> notification(
-        notify_notification_new(std::string(title).c_str(), std::string(body).c_str(), nullptr));
+    // The application's icon, and the desktop entry it belongs to (servers take the name and
+    // icon of the entry from it, and group the notification with the application).
+    const std::string app_id(config::kBundleId);
+    std::unique_ptr<NotifyNotification, GObjectUnref> notification(notify_notification_new(
+        std::string(title).c_str(), std::string(body).c_str(), app_id.c_str()));
+    notify_notification_set_hint(notification.get(), "desktop-entry",
+                                 g_variant_new_string(app_id.c_str()));
     GError* raw_error = nullptr;
     if (!notify_notification_show(notification.get(), &raw_error)) {
       std::unique_ptr<GError, GErrorFree> error(raw_error);

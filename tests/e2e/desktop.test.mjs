@@ -1,8 +1,8 @@
-// The program as a desktop application: one instance per data directory (a second start brings
-// the window to the front and ends), the window and --headless refusing to run beside each other
-// while `call` works beside either, the theme "Sistema" following the desktop portal's colour
-// scheme while the program runs, and the window's size and maximised state remembered between
-// runs. Screenshots of "Sistema" in both schemes are saved.
+// The program as a desktop application: its window's class and icon, one instance per data
+// directory (a second start brings the window to the front and ends), the window and --headless
+// refusing to run beside each other while `call` works beside either, the theme "Sistema"
+// following the desktop portal's colour scheme while the program runs, and the window's size and
+// maximised state remembered between runs. Screenshots of "Sistema" in both schemes are saved.
 
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -53,6 +53,10 @@ test('a second start brings the window to the front and ends with status 0', asy
     const pid = programOn(app.dataDir);
     const [window] = x11.visibleWindowsOf(pid);
     assert.ok(window, 'the window is on the screen');
+    // Its class is the desktop entry's StartupWMClass, and it carries the application's icon, so
+    // that window switchers group it with the menu entry and draw that icon.
+    assert.match(x11.property(window, 'WM_CLASS'), /= "brivel", "com\.dalvo\.brivel"$/);
+    assert.match(x11.property(window, '_NET_WM_ICON'), /^_NET_WM_ICON\(CARDINAL\) = /);
 
     // Another application's window over the whole screen, with the focus.
     cover = spawn('xmessage', ['-name', 'brivel-e2e-cover', '-geometry', '1280x1024+0+0', 'Otra'], {

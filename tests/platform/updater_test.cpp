@@ -639,6 +639,42 @@ TEST_F(UpdaterTest, AnUnwritablePlaceFailsTheInstallAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names_in(places / "occupied"), std::set<std::string>{"brivel"});
 }
 
+TEST(InstallErrorTest, APermissionRefusalTellsTheUserWhyAndWhatToDo) {
+  struct Case {
+    int error;
+    ErrorKind kind;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {EACCES, ErrorKind::NotWritable, "Brivel está instalado en /usr/bin, una carpeta en la que"},
+      {EPERM, ErrorKind::NotWritable, "gestor de paquetes del sistema"},
+      {EROFS, ErrorKind::NotWritable, "no puede actualizarse solo"},
+      {ENOENT, ErrorKind::Install,
+       "install failed: cannot write to /usr/bin/.tmp: No such file or directory"},
+      {ENOSPC, ErrorKind::Install, "install failed: cannot write to /usr/bin/.tmp: No space"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const UpdaterError e = install_error("write to", "/usr/bin/.tmp", c.error, "/usr/bin");
+    EXPECT_EQ(e.kind(), c.kind);
+    const std::string message = e.what();
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    // Nothing in the user's message reads as a network or signature failure to the page.
+    if (c.kind == ErrorKind::NotWritable) {
+      for (const char* word : {"http", "network", "signature", "connection", "timeout"}) {
+        EXPECT_EQ(lower(message).find(word), std::string::npos) << word;
+      }
+    }
+  }
+}
+
+TEST(InstallErrorTest, AReplaceableFolderPassesTheCheck) {
+  TempDir dir;
+  EXPECT_NO_THROW(check_replaceable(dir / "brivel"));
+  // A missing folder is left to the install to report, with its own reason.
+  EXPECT_NO_THROW(check_replaceable(dir / "missing" / "brivel"));
+}
+
 TEST_F(UpdaterTest, ARegisteredReleaseIsInstalledByItsResourceId) {
   publish("2.0.0", program("2.0.0"));
   brivel::testing::FakeApp app;

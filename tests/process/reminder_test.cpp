@@ -184,11 +184,16 @@ TEST_F(ReminderProcessTest, HeadlessSendsExactlyOneNotificationAndStoresTheDate)
   // Notify app_name replaces_id app_icon summary body actions hints expire_timeout
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
-      notify[0], m, std::regex(R"re( Notify "([^"]*)" \d+ "[^"]*" "([^"]*)" "([^"]*)")re")))
+      notify[0], m, std::regex(R"re( Notify "([^"]*)" \d+ "([^"]*)" "([^"]*)" "([^"]*)")re")))
       << notify[0];
   EXPECT_EQ(m[1], "Brivel");
-  EXPECT_EQ(m[2], "Brivel");
-  EXPECT_EQ(m[3], "Tienes 1 tarea que vence hoy.");
+  EXPECT_EQ(m[2], "com.dalvo.brivel");
+  EXPECT_EQ(m[3], "Brivel");
+  EXPECT_EQ(m[4], "Tienes 1 tarea que vence hoy.");
+  // The hint that ties the notification to the desktop entry.
+  EXPECT_TRUE(std::regex_search(
+      notify[0], std::regex(R"re(['"]desktop-entry['"]: ['"]com\.dalvo\.brivel['"])re")))
+      << notify[0];
 
   const nlohmann::json stored = settings();
   EXPECT_EQ(stored["lastNotifiedOn"], "2026-11-09");

@@ -16,6 +16,7 @@
 #include "notify/day_tick.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/clock.hpp"
+#include "platform/desktop/app_icon.hpp"
 #include "platform/desktop/application_id.hpp"
 #include "platform/desktop/assets.hpp"
 #include "platform/desktop/bridge.hpp"
@@ -277,6 +278,11 @@ int run_desktop(const DesktopOptions& options) {
     std::fprintf(stderr, "failed to run the Brivel application: cannot open the display\n");
     return 1;
   }
+  // The class of WM_CLASS is the desktop entry's StartupWMClass, so that window switchers and
+  // docks group the window with the menu entry and show its icon. After GTK's start-up, which
+  // sets the class from the program name.
+  gdk_set_program_class(std::string(config::kBundleId).c_str());
+  use_app_icon();
   // One instance per data directory, through the session bus: a later start registers the same
   // name, finds it taken, asks the first instance to activate (its window comes to the front)
   // and ends with status 0. Without a session bus every start is a first one.

@@ -6,6 +6,7 @@
 #include "logic/redact.hpp"
 #include "platform/app_handle.hpp"
 #include "platform/log.hpp"
+#include "platform/updater/updater_error.hpp"
 
 namespace brivel::desktop {
 namespace {
@@ -112,6 +113,12 @@ Json install_update(AppHandle& app, std::uint32_t rid, const std::string& channe
   } catch (const std::exception& e) {
     // The updater's text names the download's address, which may carry a token.
     log::warn(kTarget, "update install failed", {{"rid", rid}, {"error", redact_urls(e.what())}});
+    // A program file this user may not replace: an error value of the install class, whose
+    // message the page shows, since classifying the text would only say "try again".
+    if (const auto* failure = dynamic_cast<const updater::UpdaterError*>(&e);
+        failure != nullptr && failure->kind() == updater::ErrorKind::NotWritable) {
+      return reply_error(Json{{"code", "updater_install"}, {"message", e.what()}});
+    }
     return reply_error(e.what());
   }
 }

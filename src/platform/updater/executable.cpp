@@ -19,10 +19,8 @@ namespace {
 
 constexpr std::string_view kLogTarget = "brivel_lib::platform::updater";
 
-[[noreturn]] void install_failed(std::string_view what, const std::filesystem::path& path,
-                                 int error) {
-  throw UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
-                                                     path.string(), std::strerror(error)));
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 // A file descriptor closed when it goes out of scope.
@@ -52,7 +50,7 @@ class TempFile {
   explicit TempFile(const std::filesystem::path& directory) {
     std::string pattern = (directory / ".brivel-update-XXXXXX").string();
     fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) install_failed("write to", directory, errno);
+    if (fd_ < 0) throw install_error("write to", directory, errno, directory);
     path_ = pattern;
   }
   ~TempFile() {
@@ -67,7 +65,7 @@ class TempFile {
   void close_file() {
     int result = ::close(fd_);
     fd_ = -1;
-    if (result != 0) install_failed("write", path_, errno);
+    if (result != 0) throw install_error("write", path_, errno, path_.parent_path());
   }
   void commit() { committed_ = true; }
 
@@ -82,7 +80,7 @@ void write_all(const TempFile& file, std::span<const std::uint8_t> contents) {
     ssize_t n = ::write(file.fd(), contents.data(), contents.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      install_failed("write", file.path(), errno);
+      throw install_error("write", file.path(), errno, file.path().parent_path());
     }
     contents = contents.subspan(static_cast<std::size_t>(n));
   }
@@ -107,21 +105,52 @@ std::filesystem::path program_file_from_link(std::string link) {
   return link;
 }
 
+UpdaterError install_error(std::string_view what, const std::filesystem::path& path, int error,
+                           const std::filesystem::path& directory) {
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    return UpdaterError(
+        ErrorKind::NotWritable,
+        fmt::format("Brivel está instalado en {}, una carpeta en la que tu usuario no puede "
+                    "escribir, así que no puede actualizarse solo. Instala la versión nueva con "
+                    "el gestor de paquetes del sistema (por ejemplo, apt) o pide que la instale "
+                    "quien administre el equipo.",
+                    directory.string()));
+  }
+  return UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
+                                                      path.string(), std::strerror(error)));
+}
+
+void check_replaceable(const std::filesystem::path& target) {
+  const std::filesystem::path directory = folder_of(target);
+  // Creating the temporary file and renaming it need write and search access to the folder.
+  std::error_code ec;
+  if (std::filesystem::is_directory(directory, ec) &&
+      ::access(directory.c_str(), W_OK | X_OK) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    throw install_error("write to", directory, errno, directory);
+  }
+}
+
 void install_executable(const std::filesystem::path& target,
                         std::span<const std::uint8_t> contents) {
-  const std::filesystem::path directory =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path directory = folder_of(target);
   TempFile temp(directory);
   write_all(temp, contents);
-  if (::fsync(temp.fd()) != 0) install_failed("sync", temp.path(), errno);
-  if (::fchmod(temp.fd(), 0755) != 0) install_failed("set the mode of", temp.path(), errno);
+  if (::fsync(temp.fd()) != 0) throw install_error("sync", temp.path(), errno, directory);
+  if (::fchmod(temp.fd(), 0755) != 0) {
+    throw install_error("set the mode of", temp.path(), errno, directory);
+  }
   temp.close_file();
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) install_failed("replace", target, errno);
+  if (::rename(temp.path().c_str(), target.c_str()) != 0) {
+    throw install_error("replace", target, errno, directory);
+  }
   temp.commit();
   // The rename is durable only once the directory entry is on disk.
   Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) install_failed("sync", directory, errno);
-  if (dir.close() != 0) install_failed("sync", directory, errno);
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) {
+    throw install_error("sync", directory, errno, directory);
+  }
+  if (dir.close() != 0) throw install_error("sync", directory, errno, directory);
   log::info(kLogTarget, "update installed",
             {{"file", target.filename().string()}, {"bytes", contents.size()}});
 }

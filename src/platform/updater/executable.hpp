@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/updater/updater_error.hpp"
 
 namespace brivel::updater {
 
@@ -18,10 +21,22 @@ std::filesystem::path running_executable();
 // appended; the mark is dropped, so the answer names the file that now holds the new release.
 std::filesystem::path program_file_from_link(std::string link);
 
+// The failure of `what` ("write to", "replace", ...) on `path` with `error` (an errno value): a
+// refusal of the file system's permissions (EACCES, EPERM, EROFS) is NotWritable, with a Spanish
+// message naming `directory`, the program's folder, and what to do instead; anything else is
+// Install with "install failed: cannot WHAT PATH: REASON".
+UpdaterError install_error(std::string_view what, const std::filesystem::path& path, int error,
+                           const std::filesystem::path& directory);
+
+// Throws the NotWritable failure when this user may not create and rename files in the folder of
+// `target`, so that nothing is downloaded for an install that cannot happen. Any other state of
+// the folder is left to the install itself to report.
+void check_replaceable(const std::filesystem::path& target);
+
 // Replaces `target` by `contents` with mode 0755, atomically: a temporary file in the same
 // directory is written, synced and renamed over `target`, then the directory is synced. Either
 // `target` is the complete new file or it is unchanged, and no temporary file is left. Throws
-// UpdaterError (Install) with "install failed: " and the reason, e.g. an unwritable directory.
+// the failure of `install_error`.
 void install_executable(const std::filesystem::path& target,
                         std::span<const std::uint8_t> contents);
 

@@ -34,6 +34,10 @@ class HttpsUpdater final : public Updater {
   void download_and_install(const Release& release, const ProgressFn& progress) override {
     // A signature that cannot even be read fails before anything is downloaded.
     const Signature signature = parse_signature(release.signature);
+    const std::filesystem::path target =
+        config_.executable.empty() ? running_executable() : config_.executable;
+    // Nor is anything downloaded for a program file this user may not replace.
+    check_replaceable(target);
     HttpsOptions options = base_options();
     options.stall_timeout = config_.stall_timeout;
     options.max_bytes = config_.max_download_bytes;
@@ -53,8 +57,7 @@ class HttpsUpdater final : public Updater {
     progress(Finished{});
     verify(key_, signature, file);
     check_signed_version(signature, release.version);
-    install_executable(config_.executable.empty() ? running_executable() : config_.executable,
-                       file);
+    install_executable(target, file);
   }
 
  private:

@@ -3,7 +3,8 @@
 
 import { execFileSync } from 'node:child_process';
 
-const run = (program, args) => execFileSync(program, args, { encoding: 'utf8' }).trim();
+const run = (program, args, options = {}) =>
+  execFileSync(program, args, { encoding: 'utf8', ...options }).trim();
 
 /** The visible top-level windows (ids as numbers) of the process `pid`. */
 export function visibleWindowsOf(pid) {
@@ -60,3 +61,7 @@ export function netWmState(window) {
         .map((atom) => atom.trim())
     : [];
 }
+
+/** The text xprop gives for the window's property `name` ("name:  not found." when unset). */
+export const property = (window, name) =>
+  run('xprop', ['-id', String(window), name], { maxBuffer: 64 * 1024 * 1024 });

@@ -74,14 +74,15 @@ TEST(DownloadEventTest, ProgressTakesTheShapeThePageExpects) {
 // An updater that plays a fixed download, or fails after it started.
 class ScriptedUpdater final : public updater::Updater {
  public:
-  explicit ScriptedUpdater(bool fail, std::string failure = "signature verification failed")
-      : fail_(fail), failure_(std::move(failure)) {}
+  explicit ScriptedUpdater(bool fail, std::string failure = "signature verification failed",
+                           updater::ErrorKind kind = updater::ErrorKind::Signature)
+      : fail_(fail), failure_(std::move(failure)), kind_(kind) {}
   std::optional<updater::Release> check() override { return std::nullopt; }
   void download_and_install(const updater::Release&, const updater::ProgressFn& progress) override {
     progress(updater::Started{10});
     progress(updater::Progress{4});
     if (fail_) {
-      throw updater::UpdaterError(updater::ErrorKind::Signature, failure_);
+      throw updater::UpdaterError(kind_, failure_);
     }
     progress(updater::Progress{6});
     progress(updater::Finished{});
@@ -90,6 +91,7 @@ class ScriptedUpdater final : public updater::Updater {
  private:
   bool fail_;
   std::string failure_;
+  updater::ErrorKind kind_;
 };
 
 updater::Release newer_release() {
@@ -127,6 +129,18 @@ TEST(InstallUpdateTest, FailuresRejectWithTheUpdaterText) {
       install_update(app, rid + 1, "progress:3").dump(),
       fmt::format(R"({{"ok":false,"error":"install failed: no update is registered under id {}"}})",
                   rid + 1));
+}
+
+TEST(InstallUpdateTest, AProgramFileTheUserMayNotReplaceIsAnInstallErrorWithItsReason) {
+  testing::FakeApp app;
+  const std::string reason =
+      "Brivel está instalado en /usr/bin, una carpeta en la que tu usuario "
+      "no puede escribir.";
+  auto rid = updater::register_release(
+      app, std::make_shared<ScriptedUpdater>(true, reason, updater::ErrorKind::NotWritable),
+      newer_release());
+  EXPECT_EQ(install_update(app, rid, "progress:5"),
+            reply_error(Json{{"code", "updater_install"}, {"message", reason}}));
 }
 
 TEST(InstallUpdateTest, TheLoggedFailureNamesNoAddress) {

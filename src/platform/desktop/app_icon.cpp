@@ -1,0 +1,38 @@
+#include "platform/desktop/app_icon.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "lib/config.hpp"
+#include "platform/desktop/gobject_ptr.hpp"
+#include "platform/log.hpp"
+
+namespace brivel::desktop {
+
+void use_app_icon() {
+  const std::string name(config::kBundleId);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
+    gtk_window_set_default_icon_name(name.c_str());
+    return;
+  }
+  const std::string_view svg = app_icon_svg();
+  GError* raw = nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", &raw));
+  if (loader) {
+    const bool written = gdk_pixbuf_loader_write(
+        loader.get(), reinterpret_cast<const guchar*>(svg.data()), svg.size(), &raw);
+    // Closed in any case: a loader must be closed before it goes.
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw : nullptr);
+    if (written && closed) {
+      // The pixbuf belongs to the loader; GTK keeps a reference of its own.
+      gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+      return;
+    }
+  }
+  GErrorPtr error(raw);
+  log::warn("brivel_lib::platform::desktop", "the built-in icon could not be drawn",
+            {{"error", error ? error->message : "unknown error"}});
+}
+
+}  // namespace brivel::desktop
