@@ -61,8 +61,7 @@ if(BRIVEL_BUILD_DESKTOP)
   install(FILES ${BRIVEL_DATA_BUILD}/brivel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# The Debian package: brivel_VERSION_ARCH.deb, installing into /usr, its dependencies computed
-# by dpkg-shlibdeps from the shared libraries the program needs.
+# The Debian package: brivel_VERSION_ARCH.deb, installing into /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brivel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -84,7 +83,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRIVEL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${BRIVEL_HOMEPAGE})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dependencies come from the shared libraries of the program and of the window module built
+# into it (CPack's own computation would only see the program file): dpkg-shlibdeps on both, run
+# when the package is made.
+if(BRIVEL_BUILD_DESKTOP)
+  set(BRIVEL_SHLIBDEPS_OBJECTS "$<TARGET_FILE:brivel>;${BRIVEL_WINDOW_MODULE}")
+else()
+  set(BRIVEL_SHLIBDEPS_OBJECTS "$<TARGET_FILE:brivel>")
+endif()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package_config.cmake CONTENT
+  "set(BRIVEL_PACKAGE_OBJECTS \"${BRIVEL_SHLIBDEPS_OBJECTS}\")
+set(BRIVEL_PACKAGE_WORK \"${CMAKE_BINARY_DIR}/shlibdeps\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/package_depends.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package_config.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The views draw emoji (figure cards, streak badges) with a colour emoji font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")

@@ -16,7 +16,7 @@
 #include "platform/paths.hpp"
 
 #if BRIVEL_DESKTOP
-#include "platform/desktop/app.hpp"
+#include "platform/window_module.hpp"
 #endif
 
 namespace {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       break;
   }
 #if BRIVEL_DESKTOP
-  return desktop::run_desktop({data_dir, automation, std::vector<std::string>(argv, argv + argc)});
+  return run_window_module({data_dir, automation, std::vector<std::string>(argv, argv + argc)});
 #else
   std::fprintf(stderr, "brivel: this build has no desktop window; use --headless or call\n");
   return 2;

@@ -2,6 +2,7 @@
 // peak memory is its own; the table shows the median time of several runs and that peak.
 //   brivel_data_bench [RUNS [WORD]]   WORD: run only the scenarios whose name contains it
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,7 @@ Row command_row(const fs::path& dir, const std::string& name, const std::string&
 }
 
 Row headless_row(const fs::path& binary, const fs::path& dir, int runs) {
-  std::vector<double> samples;
+  std::vector<double> samples, cpu;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
     auto t = Clock::now();
@@ -134,13 +136,66 @@ Row headless_row(const fs::path& binary, const fs::path& dir, int runs) {
       return {"headless start-up to summary", "< 300 ms", 0, 0, "FAILED"};
     }
     samples.push_back(ms_since(t));
+    cpu.push_back(cpu_ms_of(child.pid()));
     child.signal(SIGTERM);
     child.finish();
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     peak = std::max(peak, usage.ru_maxrss);
   }
-  return {"headless start-up to summary", "< 300 ms", median(samples), peak, ""};
+  return {"headless start-up to summary", "< 300 ms", median(samples), peak,
+          fmt::format("CPU {:.1f} ms", median(cpu))};
+}
+
+// CPU time (user + system) a running process has used so far, from /proc/PID/stat.
+double cpu_ms_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
+  long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// `brivel --data-dir DIR call ARGS...` run `runs` times with `input` on standard input and its
+// output thrown away: the median wall time, the median CPU time and the peak memory of one run.
+Row cli_row(const std::string& name, const std::string& target, const fs::path& binary,
+            const fs::path& dir, std::vector<std::string> call_args, const std::string& input,
+            int runs) {
+  testing::TempDir tmp;
+  const fs::path input_file = tmp.path() / "input";
+  std::ofstream(input_file) << input;
+  std::vector<std::string> args{binary.string(), "--data-dir", dir.string(), "call"};
+  args.insert(args.end(), call_args.begin(), call_args.end());
+  std::vector<double> wall, cpu;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    auto t = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open(input_file.c_str(), O_RDONLY);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(in, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    wall.push_back(ms_since(t));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {name, target, 0, 0, "FAILED"};
+    const auto ms = [](timeval v) { return v.tv_sec * 1000.0 + v.tv_usec / 1000.0; };
+    cpu.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
+    peak = std::max(peak, usage.ru_maxrss);
+  }
+  return {name, target, median(wall), peak, fmt::format("CPU {:.1f} ms", median(cpu))};
 }
 
 // 100 daily mark_missed challenges left alone for three years, rolled over in one go; and the
@@ -253,6 +308,24 @@ int main(int argc, char** argv) {
   command("stats_heatmap, 365 days", "< 20 ms", "stats_heatmap",
           {{"from", year_ago}, {"to", today}});
   command("list_tasks all", "", "list_tasks", {{"filter", "all"}});
+  if (wanted("call app_info")) {
+    rows.push_back(cli_row("call app_info", "", binary, data_dir, {"app_info"}, "", runs));
+  }
+  if (wanted("100 calls in a row")) {
+    // What a script calling the program for each command waits: the total of 100 runs.
+    auto t = Clock::now();
+    Row row = cli_row("100 calls in a row", "", binary, data_dir, {"app_info"}, "", 100);
+    row.median_ms = ms_since(t);
+    row.note = "total; per call " + row.note;
+    rows.push_back(row);
+  }
+  if (wanted("call --batch, 100 commands")) {
+    std::string lines;
+    for (int i = 0; i < 100; ++i)
+      lines += std::string(R"({"cmd":"get_settings","args":{}})") + '\n';
+    rows.push_back(
+        cli_row("call --batch, 100 commands", "", binary, data_dir, {"--batch"}, lines, runs));
+  }
   if (wanted("headless start-up to summary")) rows.push_back(headless_row(binary, data_dir, runs));
   if (wanted("rollover after 3 years away")) {
     for (Row& r : rollover_rows(std::max(3, runs / 2))) rows.push_back(r);

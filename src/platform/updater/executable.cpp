@@ -112,8 +112,8 @@ UpdaterError install_error(std::string_view what, const std::filesystem::path& p
         ErrorKind::NotWritable,
         fmt::format("Brivel está instalado en {}, una carpeta en la que tu usuario no puede "
                     "escribir, así que no puede actualizarse solo. Instala la versión nueva con "
-                    "el gestor de paquetes del sistema (por ejemplo, apt) o pide que la instale "
-                    "quien administre el equipo.",
+                    "el gestor de paquetes del sistema, como apt, o pide a quien administre el "
+                    "equipo que la instale.",
                     directory.string()));
   }
   return UpdaterError(ErrorKind::Install, fmt::format("install failed: cannot {} {}: {}", what,
