@@ -256,12 +256,15 @@ async function driveWindow(dataDir) {
 }
 
 // In the page: runs `start`, then waits, one frame at a time, until `ready()` holds, and resolves
-// with the time from the start to the frame after the one that showed it.
+// with the time from the start to the start of the frame after the one that showed it (the page
+// draws a frame only once the window took the one before). Taken there, not in a task after that
+// frame: such a task waits behind whatever else the page has queued by then (the command's reply,
+// the backend's event), which is not on the screen's way.
 const measureInPage = `
   const untilPainted = (t0, ready, done) => {
     const check = () => {
       if (ready()) {
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));
+        requestAnimationFrame(() => done(performance.now() - t0));
       } else {
         requestAnimationFrame(check);
       }

@@ -125,6 +125,18 @@ Row command_row(const fs::path& dir, const std::string& name, const std::string&
   });
 }
 
+// CPU time (user + system) a running process has used so far, from /proc/PID/stat.
+double cpu_ms_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
+  long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Row headless_row(const fs::path& binary, const fs::path& dir, int runs) {
   std::vector<double> samples, cpu;
   long peak = 0;
@@ -145,18 +157,6 @@ Row headless_row(const fs::path& binary, const fs::path& dir, int runs) {
   }
   return {"headless start-up to summary", "< 300 ms", median(samples), peak,
           fmt::format("CPU {:.1f} ms", median(cpu))};
-}
-
-// CPU time (user + system) a running process has used so far, from /proc/PID/stat.
-double cpu_ms_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // `brivel --data-dir DIR call ARGS...` run `runs` times with `input` on standard input and its
@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
   }
   if (wanted("100 calls in a row")) {
     // What a script calling the program for each command waits: the total of 100 runs.
-    auto t = Clock::now();
+    auto t = std::chrono::steady_clock::now();
     Row row = cli_row("100 calls in a row", "", binary, data_dir, {"app_info"}, "", 100);
     row.median_ms = ms_since(t);
     row.note = "total; per call " + row.note;

@@ -57,10 +57,12 @@ int run_window_module(const desktop::DesktopOptions& options) {
   // The program's copy of the bytes is read once: its pages go back to the page cache instead of
   // counting against the window's memory beside the memory file's.
   release_pages(window_module_bytes());
-  // Every symbol bound now, so that a missing one is this failure and not a crash later. Kept
-  // loaded for the process's life: the window ends the process.
+  // The module is linked to bind its own symbols at once (-z now), so that a missing one is this
+  // failure and not a crash later; the libraries it brings bind lazily (RTLD_NOW would bind all
+  // of GTK's and WebKitGTK's at once, a cost the program never had). Kept loaded for the
+  // process's life: the window ends the process.
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   ::close(fd);  // the loader holds its own mapping
   if (module == nullptr) return fail(::dlerror());
   using Entry = int (*)(const desktop::DesktopOptions*);

@@ -170,5 +170,9 @@ describe('heat map texts', () => {
     expect(cellLabel({ date: '2026-11-01', count: 1 })).toBe(
       'domingo, 1 de noviembre de 2026 — 1 acción',
     );
+    // The written date is kept per day; the count is each cell's own.
+    expect(cellLabel({ date: '2026-12-14', count: 1 })).toBe(
+      'lunes, 14 de diciembre de 2026 — 1 acción',
+    );
   });
 });

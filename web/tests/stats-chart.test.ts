@@ -144,6 +144,48 @@ describe('ComplianceChart', () => {
     ]);
   });
 
+  it('is not drawn again when its resize observer reports the width it was built with', async () => {
+    const observers: (() => void)[] = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(callback: () => void) {
+          observers.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    let width = 812;
+    const clientWidth = vi
+      .spyOn(HTMLElement.prototype, 'clientWidth', 'get')
+      .mockImplementation(() => width);
+    try {
+      render(ComplianceChart, props);
+      await settle();
+      expect(only().options.width).toBe(812);
+      const report = () => {
+        for (const observer of observers) observer();
+      };
+      // The report when observing starts, at the width the chart was built with.
+      report();
+      expect(only().sizes).toEqual([]);
+      width = 640;
+      report();
+      width = 200; // narrower than the chart gets
+      report();
+      report();
+      expect(FakeUPlot.instances).toHaveLength(1);
+      expect(only().sizes).toEqual([
+        { width: 640, height: 280 },
+        { width: 280, height: 280 },
+      ]);
+    } finally {
+      clientWidth.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('builds the chart again when the spans or the loading state change', async () => {
     const { rerender } = render(ComplianceChart, props);
     await settle();

@@ -157,3 +157,115 @@ describe('today store: ticking a challenge', () => {
     expect(p.today.data).toEqual(afterwards);
   });
 });
+
+describe('today store: one reload per tick', () => {
+  const rows = [
+    todayRow({ id: 'a', name: 'Leer', periodIndex: 3 }),
+    todayRow({ id: 'b', name: 'Correr', periodIndex: 7, status: 'done', currentStreak: 2 }),
+  ];
+  const ticked = snapshot(
+    rows.map((r) =>
+      r.id === 'a' ? { ...r, isDone: true, status: 'done' as const, currentStreak: 5 } : r,
+    ),
+  );
+
+  async function ticking() {
+    const p = await page(snapshot(rows));
+    const { subscribeRefresh } = await import('../src/stores/refresh');
+    await subscribeRefresh();
+    const marked = deferred<unknown>();
+    p.fake.respond('set_period_status', () => marked.promise);
+    return { ...p, marked };
+  }
+
+  it.each<{ what: string; eventFirst: boolean; loads: number }>([
+    // The backend sends its "data-changed" before the command's reply: the reload that event
+    // starts was asked for after the tick went out, so the tick waits for it.
+    { what: 'the event before the reply', eventFirst: true, loads: 1 },
+    // The tick's own reload is in flight when the event comes: that one follows once.
+    { what: 'the event after the reply', eventFirst: false, loads: 2 },
+  ])('with $what: $loads snapshot load(s)', async ({ eventFirst, loads }) => {
+    const p = await ticking();
+    const reload = deferred<TodaySnapshot>();
+    p.fake.respond('today_snapshot', () => reload.promise);
+    const result = p.today.toggleChallenge('a');
+    await settle();
+    if (eventFirst) p.fake.emit('data-changed', { scope: 'challenges' });
+    p.marked.resolve(null);
+    await settle();
+    if (!eventFirst) p.fake.emit('data-changed', { scope: 'challenges' });
+    reload.resolve(ticked);
+    expect(await result).toBe(true);
+    await settle();
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(loads);
+    expect(p.today.challenges.find((r) => r.id === 'a')?.currentStreak).toBe(5);
+    expect(p.today.loading).toBe(false);
+  });
+
+  it('asks for the reload only once the frame that shows the tick had time to be shown', async () => {
+    const p = await ticking();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) =>
+      frames.push(callback),
+    );
+    const runFrame = () => {
+      for (const callback of frames.splice(0)) callback(performance.now());
+    };
+    try {
+      p.fake.respond('today_snapshot', () => ticked);
+      const result = p.today.toggleChallenge('a');
+      expect(p.today.challenges.find((r) => r.id === 'a')?.isDone).toBe(true);
+      await settle();
+      p.fake.emit('data-changed', { scope: 'challenges' });
+      p.marked.resolve(null);
+      await settle();
+      expect(p.fake.callsOf('today_snapshot')).toHaveLength(0);
+      for (let frame = 1; frame < 3; frame += 1) {
+        runFrame();
+        await settle();
+        expect(p.fake.callsOf('today_snapshot')).toHaveLength(0);
+      }
+      runFrame();
+      expect(await result).toBe(true);
+      expect(p.fake.callsOf('today_snapshot')).toHaveLength(1);
+      expect(p.today.challenges.find((r) => r.id === 'a')?.currentStreak).toBe(5);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('does not take a snapshot asked for before the tick went out for its reload', async () => {
+    const p = await ticking();
+    const stale = deferred<TodaySnapshot>();
+    p.fake.respond('today_snapshot', () => stale.promise);
+    const before = p.today.load(); // in flight before the tick: it cannot show the tick
+    const result = p.today.toggleChallenge('a');
+    p.marked.resolve(null);
+    await settle();
+    p.fake.respond('today_snapshot', () => ticked);
+    stale.resolve(snapshot(rows));
+    await before;
+    expect(await result).toBe(true);
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(2);
+    expect(p.today.challenges.find((r) => r.id === 'a')?.currentStreak).toBe(5);
+  });
+
+  it('joins a follow-up load that was already asked for after the tick went out', async () => {
+    const p = await ticking();
+    const first = deferred<TodaySnapshot>();
+    p.fake.respond('today_snapshot', () => first.promise);
+    void p.today.load(); // in flight before the tick
+    const result = p.today.toggleChallenge('a');
+    await settle();
+    // The event of the tick: one more load follows the one in flight.
+    p.fake.emit('data-changed', { scope: 'challenges' });
+    p.marked.resolve(null);
+    await settle();
+    p.fake.respond('today_snapshot', () => ticked);
+    first.resolve(snapshot(rows));
+    expect(await result).toBe(true);
+    await settle();
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(2);
+    expect(p.today.challenges.find((r) => r.id === 'a')?.currentStreak).toBe(5);
+  });
+});

@@ -145,9 +145,23 @@ export function countText(count: number): string {
   return count === 1 ? '1 acción' : `${count} acciones`;
 }
 
+// The dates as written, by key: a year of them is written for every heat map drawn, and the date
+// formatter is among the costliest calls of that drawing.
+const writtenDates = new Map<DateKey, string>();
+const writtenDatesKept = 1000;
+
+function writtenDate(key: DateKey): string {
+  let text = writtenDates.get(key);
+  if (text === undefined) {
+    const long = longDate(key);
+    text = long.charAt(0).toLocaleLowerCase('es-ES') + long.slice(1);
+    if (writtenDates.size >= writtenDatesKept) writtenDates.clear();
+    writtenDates.set(key, text);
+  }
+  return text;
+}
+
 /** "lunes, 14 de diciembre de 2026 — 3 acciones" (the date as written, not capitalised). */
 export function cellLabel(cell: Pick<HeatCell, 'date' | 'count'>): string {
-  const long = longDate(cell.date);
-  const date = long.charAt(0).toLocaleLowerCase('es-ES') + long.slice(1);
-  return `${date} — ${countText(cell.count)}`;
+  return `${writtenDate(cell.date)} — ${countText(cell.count)}`;
 }

@@ -3,6 +3,7 @@
 
 import { api } from '../lib/api';
 import { errorText } from '../lib/errors';
+import { afterFrameShown } from '../lib/next-frames';
 import type { TodaySnapshot } from '../lib/types';
 
 import { Resource } from './resource.svelte';
@@ -16,8 +17,69 @@ export class TodayStore extends Resource<TodaySnapshot> {
    */
   override data = $state.raw<TodaySnapshot | null>(null);
 
+  // The backend runs the page's commands one after another in the order they were sent, so a
+  // snapshot asked for after a change was sent already shows it. The store numbers what it sends
+  // (`sent`) and remembers the number of the latest snapshot request (`fetched`).
+  #order: { sent: number; fetched: number; followPending: boolean };
+  /** Until when a snapshot request waits: the frame that shows a tick's change. */
+  #hold: { until: Promise<void> | null };
+  /** The load in flight (with the one that follows it, when one was asked for), or null. */
+  #running: Promise<void> | null = null;
+
   constructor() {
-    super(() => api.todaySnapshot());
+    const order = { sent: 0, fetched: 0, followPending: false };
+    const hold = { until: null as Promise<void> | null };
+    super(async () => {
+      order.sent += 1;
+      order.fetched = order.sent;
+      // Asked for while the one before was in flight: this is that follow-up.
+      order.followPending = false;
+      // The snapshot keeps the program's main thread busy for a while: it is asked for once the
+      // frame of a tick's change is on the screen, not in the way of it.
+      if (hold.until !== null) await hold.until;
+      return api.todaySnapshot();
+    });
+    this.#order = order;
+    this.#hold = hold;
+  }
+
+  /**
+   * One load in flight at a time; asked for meanwhile, exactly one more follows it (see
+   * Resource). This store also keeps track of the load in flight, so that a tick can wait for
+   * it instead of asking for one more.
+   */
+  override load(): Promise<void> {
+    const promise = super.load();
+    if (promise === this.#running) {
+      this.#order.followPending = true;
+    } else {
+      this.#running = promise;
+      this.#order.followPending = false;
+      void promise.finally(() => {
+        if (this.#running === promise) this.#running = null;
+      });
+    }
+    return promise;
+  }
+
+  override invalidate(): Promise<void> {
+    // While a load runs, the base class has one more follow it.
+    if (this.#running !== null) this.#order.followPending = true;
+    return super.invalidate();
+  }
+
+  /**
+   * Resolves once a snapshot asked for after request number `mark` arrived: the load in flight
+   * when its request went out later (the backend's "data-changed" event after a tick usually
+   * starts it) or when one more follows it anyway; otherwise a new load. A tick thus costs one
+   * reload of the snapshot, not one for the tick and one for the event.
+   */
+  #loadSince(mark: number): Promise<void> {
+    const running = this.#running;
+    if (running !== null && (this.#order.fetched > mark || this.#order.followPending)) {
+      return running;
+    }
+    return this.load();
   }
 
   get date() {
@@ -71,6 +133,13 @@ export class TodayStore extends Resource<TodaySnapshot> {
       alerts: { ...before.alerts, pendingTodayCount: challenges.length - done },
     };
 
+    const shown = afterFrameShown();
+    this.#hold.until = shown;
+    void shown.then(() => {
+      if (this.#hold.until === shown) this.#hold.until = null;
+    });
+    this.#order.sent += 1;
+    const sent = this.#order.sent;
     try {
       if (marking) await api.setPeriodStatus({ ...target, status: 'done' });
       else await api.clearPeriodStatus(target);
@@ -79,6 +148,8 @@ export class TodayStore extends Resource<TodaySnapshot> {
       // meanwhile stays, and the reload below brings the backend's state.
       const { challenges: rows, summary, alerts } = before;
       this.data = { ...this.data, challenges: rows, summary, alerts };
+      // Nothing of the tick stays on the screen to wait for.
+      if (this.#hold.until === shown) this.#hold.until = null;
       void this.invalidate();
       // After the reload has started, which clears the error of the previous load.
       this.setErrorPayload(error);
@@ -86,7 +157,7 @@ export class TodayStore extends Resource<TodaySnapshot> {
       return false;
     }
     toasts.success(marking ? 'Reto completado.' : 'Reto desmarcado.');
-    await this.load();
+    await this.#loadSince(sent);
     return true;
   }
 }
