@@ -47,6 +47,8 @@ if(BRIVEL_BUILD_DESKTOP)
     list(APPEND BRIVEL_GZIPPED ${gz})
   endforeach()
   add_custom_target(brivel_desktop_data ALL DEPENDS ${BRIVEL_ICON_PNGS} ${BRIVEL_GZIPPED})
+  # The window module embeds one of the rendered icons.
+  add_dependencies(brivel_window brivel_desktop_data)
 
   configure_file(${BRIVEL_DATA_SOURCE}/${BRIVEL_APP_ID}.metainfo.xml.in
     ${BRIVEL_DATA_BUILD}/${BRIVEL_APP_ID}.metainfo.xml @ONLY)

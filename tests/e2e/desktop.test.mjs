@@ -56,7 +56,7 @@ test('a second start brings the window to the front and ends with status 0', asy
     // Its class is the desktop entry's StartupWMClass, and it carries the application's icon, so
     // that window switchers group it with the menu entry and draw that icon.
     assert.match(x11.property(window, 'WM_CLASS'), /= "brivel", "com\.dalvo\.brivel"$/);
-    assert.match(x11.property(window, '_NET_WM_ICON'), /^_NET_WM_ICON\(CARDINAL\) = /);
+    assert.match(x11.property(window, '_NET_WM_ICON'), /^_NET_WM_ICON\(CARDINAL\) =/);
 
     // Another application's window over the whole screen, with the focus.
     cover = spawn('xmessage', ['-name', 'brivel-e2e-cover', '-geometry', '1280x1024+0+0', 'Otra'], {

@@ -5,7 +5,6 @@
 // empty view, and axe-core in both themes. Screenshots of both spans in both themes are saved.
 
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -14,38 +13,12 @@ import { after, before, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { addDays, batch, dayOf, line, mondayOf, today } from './support/seed.mjs';
 import { axeViolations } from './support/ui.mjs';
 
-const binary = process.env.BRIVEL_BINARY;
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
 
-// Local calendar dates as "YYYY-MM-DD", counted on a day number.
-const pad = (n) => String(n).padStart(2, '0');
-const dayOf = (key) => Date.UTC(+key.slice(0, 4), +key.slice(5, 7) - 1, +key.slice(8, 10)) / 864e5;
-const keyOf = (day) => {
-  const d = new Date(day * 864e5);
-  return `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
-};
-const now = new Date();
-const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-const addDays = (key, n) => keyOf(dayOf(key) + n);
-const mondayOf = (key) => addDays(key, -((dayOf(key) + 3) % 7));
 const lastDays = (n) => ({ from: addDays(today, -(n - 1)), to: today });
-
-/** Runs JSON lines through `brivel call --batch`, on the given day when `day` is set. */
-function batch(dataDir, lines, day) {
-  const args = ['--data-dir', dataDir, 'call', '--batch'];
-  const run = day
-    ? spawnSync('faketime', [`${day} 12:00:00`, binary, ...args], { input: lines.join('\n') })
-    : spawnSync(binary, args, { input: lines.join('\n') });
-  const out = run.stdout.toString().trim().split('\n');
-  const failed = out.filter((line) => !line.startsWith('{"ok"') && !line.startsWith('{"event"'));
-  if (run.status !== 0 || failed.length > 0) {
-    throw new Error(`seeding failed on ${day ?? 'today'}: ${failed.join('\n')}${run.stderr}`);
-  }
-}
-
-const line = (cmd, args) => JSON.stringify({ cmd, args });
 
 /**
  * Three challenges of four months (daily, weekly, every three days), each done most of the time

@@ -16,12 +16,11 @@ void use_app_icon() {
     gtk_window_set_default_icon_name(name.c_str());
     return;
   }
-  const std::string_view svg = app_icon_svg();
+  const std::span<const unsigned char> png = app_icon_png();
   GError* raw = nullptr;
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", &raw));
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &raw));
   if (loader) {
-    const bool written = gdk_pixbuf_loader_write(
-        loader.get(), reinterpret_cast<const guchar*>(svg.data()), svg.size(), &raw);
+    const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &raw);
     // Closed in any case: a loader must be closed before it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw : nullptr);
     if (written && closed) {

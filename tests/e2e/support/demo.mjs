@@ -2,37 +2,9 @@
 // of history, marked on the days they were done (the program run under faketime on each day),
 // and tasks of the kinds a person keeps: overdue, due today, later, without a date, completed.
 
-import { spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 
-const binary = process.env.BRIVEL_BINARY;
-
-const pad = (n) => String(n).padStart(2, '0');
-const dayOf = (key) => Date.UTC(+key.slice(0, 4), +key.slice(5, 7) - 1, +key.slice(8, 10)) / 864e5;
-const keyOf = (day) => {
-  const d = new Date(day * 864e5);
-  return `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
-};
-const now = new Date();
-const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-const addDays = (key, n) => keyOf(dayOf(key) + n);
-const mondayOf = (key) => addDays(key, -((dayOf(key) + 3) % 7));
-const line = (cmd, args) => JSON.stringify({ cmd, args });
-
-/** Runs JSON lines through `brivel call --batch`, on the given day when `day` is set. */
-function batch(dataDir, lines, day) {
-  const args = ['--data-dir', dataDir, 'call', '--batch'];
-  const run = day
-    ? spawnSync('faketime', [`${day} 12:00:00`, binary, ...args], {
-        input: lines.join('\n'),
-      })
-    : spawnSync(binary, args, { input: lines.join('\n') });
-  const out = run.stdout.toString().trim().split('\n');
-  const failed = out.filter((l) => !l.startsWith('{"ok"') && !l.startsWith('{"event"'));
-  if (run.status !== 0 || failed.length > 0) {
-    throw new Error(`demo data failed on ${day ?? 'today'}: ${failed.join('\n')}${run.stderr}`);
-  }
-}
+import { addDays, batch, dayOf, line, mondayOf, today } from './seed.mjs';
 
 /** Fills the empty data directory `dataDir` with the demo data. */
 export function seedDemo(dataDir) {
