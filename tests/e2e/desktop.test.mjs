@@ -164,7 +164,7 @@ test('the window and --headless refuse each other on one data directory; call wo
   } finally {
     headless.kill('SIGTERM');
     assert.equal(await ended, 0);
-    rmSync(dir, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 });
 
@@ -358,6 +358,6 @@ test('the window reopens at the size it had, within the minimum and the screen',
       maximized: true,
     });
   } finally {
-    rmSync(stateHome, { recursive: true, force: true });
+    rmSync(stateHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 });

@@ -53,9 +53,12 @@ async function waitForDriver(url, driverProcess, output) {
 export async function startApp({ prepare, program = binary, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-'));
   const stateDir = mkdtempSync(join(tmpdir(), 'brivel-e2e-state-'));
+  // The web process may still be writing its storage under the data directory while it ends:
+  // a removal that meets a file created meanwhile tries again.
   const removeDirs = () => {
-    rmSync(dataDir, { recursive: true, force: true });
-    rmSync(stateDir, { recursive: true, force: true });
+    for (const dir of [dataDir, stateDir]) {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    }
   };
   try {
     await prepare?.(dataDir);
