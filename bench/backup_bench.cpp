@@ -29,7 +29,7 @@
 
 #include "db/database.hpp"
 #include "lib/log.hpp"
-#include "logic/backup_format.hpp"
+#include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
 #include "repo/backup.hpp"
 
@@ -218,8 +218,8 @@ void generate(const fs::path& db_file, int challenges, int marks, int tasks,
 
 void write_file_of(const fs::path& db_file, const fs::path& target) {
   db::Opened opened = db::open(db_file);
-  BackupContents contents = read_backup_contents(*opened.connection, kToday);
-  write_backup_file(contents, target, kTimestamp, "1.0.1", SizeLimit::Ignored);
+  const BackupFile backup = read_current_backup(*opened.connection, kToday, kTimestamp, "1.0.1");
+  write_backup_file(backup, target, SizeLimit::Ignored);
 }
 
 const Paths& paths() {
@@ -368,7 +368,7 @@ void import_bench(benchmark::State& state, const fs::path& file, const fs::path*
       ImportSummary s = replace_with_backup(*opened.connection, backup, "bench.json", kToday,
                                             kTimestamp, safety, "1.0.1");
       phases[1] = ms_since(start);
-      return s.checkins == static_cast<std::int64_t>(backup.checkins.size());
+      return s.checkins == static_cast<std::int64_t>(backup.data.checkins.size());
     });
     state.SetIterationTime(r.total_ms / 1000.0);
     runs.push_back(r);

@@ -175,10 +175,10 @@ void check_checkins(const std::vector<Checkin>& checkins,
   }
 }
 
-void check_tasks(const std::vector<BackupTask>& tasks) {
+void check_tasks(const std::vector<Task>& tasks) {
   std::unordered_set<std::string_view> ids;
   ids.reserve(tasks.size());
-  for (const BackupTask& t : tasks) {
+  for (const Task& t : tasks) {
     auto fail = [](std::string_view field, std::string message) {
       throw AppError::validation_field(field, std::move(message));
     };
@@ -272,13 +272,14 @@ void check_backup(const BackupFile& file) {
     throw AppError::validation_field("appVersion",
                                      "La copia no indica qué versión de Brivel la generó.");
   }
-  check_record_counts(file.challenges.size(), file.checkins.size(), file.tasks.size());
-  check_reminder_time(file.settings.reminder_time);
+  const BackupData& data = file.data;
+  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size());
+  check_reminder_time(data.settings.reminder_time);
   std::unordered_set<std::string_view> challenge_ids;
-  challenge_ids.reserve(file.challenges.size());
-  check_challenges(file.challenges, challenge_ids);
-  check_checkins(file.checkins, challenge_ids);
-  check_tasks(file.tasks);
+  challenge_ids.reserve(data.challenges.size());
+  check_challenges(data.challenges, challenge_ids);
+  check_checkins(data.checkins, challenge_ids);
+  check_tasks(data.tasks);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,12 +11,9 @@
 
 #include "base/app_error.hpp"
 #include "base/date.hpp"
-#include "logic/backup_format.hpp"
+#include "logic/backup_file.hpp"
 
 namespace brivel {
-
-inline constexpr std::string_view kBackupFormat = "brivel-backup";
-inline constexpr std::uint32_t kBackupVersion = 1;
 
 // A file may not exceed 20 MiB, at export and at import.
 inline constexpr std::int64_t kMaxBackupMib = 20;

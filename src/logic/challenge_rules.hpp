@@ -20,6 +20,8 @@ struct ChallengeFields {
   std::optional<std::int64_t> total_periods;
   std::optional<std::int64_t> weekly_target;
   MissedPolicy missed_policy = MissedPolicy::KeepPending;
+
+  friend bool operator==(const ChallengeFields&, const ChallengeFields&) = default;
 };
 
 // The longest name of a challenge, in characters after trimming; the backup checks share it.

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "base/date.hpp"
 #include "logic/challenge_rules.hpp"
 #include "logic/period.hpp"
+#include "logic/urgency.hpp"
 
 namespace brivel {
 
@@ -17,6 +19,8 @@ struct Challenge {
   std::optional<std::string> archived_at;
   std::string created_at;
   std::string updated_at;
+
+  friend bool operator==(const Challenge&, const Challenge&) = default;
 };
 
 // A check-in, the mark of one period of one challenge: one row of `checkins`, one check-in of a
@@ -30,6 +34,28 @@ struct Checkin {
   PeriodStatus status = PeriodStatus::Done;  // done or missed, never pending
   std::string marked_at;
   std::string marked_on;
+
+  friend bool operator==(const Checkin&, const Checkin&) = default;
+};
+
+// A task: one row of `tasks`, one task of a backup file.
+struct Task {
+  std::string id;
+  std::string title;
+  std::optional<std::string> notes;
+  std::optional<Date> due_date;
+  Priority priority = Priority::Medium;
+  std::optional<std::string> completed_at;
+  std::string created_at;
+  std::string updated_at;
+
+  bool completed() const { return completed_at.has_value(); }
+  // The due date as the column and the backup file hold it (YYYY-MM-DD).
+  std::optional<std::string> due_text() const {
+    return due_date ? std::optional(format_date(*due_date)) : std::nullopt;
+  }
+
+  friend bool operator==(const Task&, const Task&) = default;
 };
 
 }  // namespace brivel

@@ -15,15 +15,19 @@
 #include "db/bind.hpp"
 #include "lib/atomic_file.hpp"
 #include "lib/log.hpp"
+#include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
+#include "logic/backup_writer.hpp"
+#include "repo/challenges.hpp"
+#include "repo/checkins.hpp"
 #include "repo/rollover.hpp"
+#include "repo/settings.hpp"
+#include "repo/tasks.hpp"
 
 namespace brivel {
 namespace fs = std::filesystem;
 
 namespace {
-
-using namespace backup_keys;
 
 constexpr std::string_view kLogTarget = "brivel_lib::repo::backup";
 
@@ -43,121 +47,6 @@ class FileSink final : public ByteSink {
  private:
   AtomicFile& file_;
 };
-
-// ---------------------------------------------------------------------------------------------
-// The file's layout, field by field.
-
-void write_challenge(PrettyJsonWriter& w, const Challenge& c) {
-  const ChallengeFields& f = c.fields;
-  w.begin_object();
-  w.key(kChallengeKeys[kChId]);
-  w.string(c.id);
-  w.key(kChallengeKeys[kChName]);
-  w.string(f.name);
-  w.key(kChallengeKeys[kChDescription]);
-  w.optional_string(f.description);
-  w.key(kChallengeKeys[kChPeriodicity]);
-  w.string(to_string(f.periodicity));
-  w.key(kChallengeKeys[kChIntervalDays]);
-  w.integer(f.interval_days);
-  w.key(kChallengeKeys[kChStartDate]);
-  w.string(f.start_date);
-  w.key(kChallengeKeys[kChEndDate]);
-  w.optional_string(f.end_date);
-  w.key(kChallengeKeys[kChTotalPeriods]);
-  w.optional_integer(f.total_periods);
-  w.key(kChallengeKeys[kChWeeklyTarget]);
-  w.optional_integer(f.weekly_target);
-  w.key(kChallengeKeys[kChMissedPolicy]);
-  w.string(to_string(f.missed_policy));
-  w.key(kChallengeKeys[kChArchivedAt]);
-  w.optional_string(c.archived_at);
-  w.key(kChallengeKeys[kChCreatedAt]);
-  w.string(c.created_at);
-  w.key(kChallengeKeys[kChUpdatedAt]);
-  w.string(c.updated_at);
-  w.end_object();
-}
-
-void write_checkin(PrettyJsonWriter& w, const Checkin& c) {
-  w.begin_object();
-  w.key(kCheckinKeys[kCkId]);
-  w.integer(c.id);
-  w.key(kCheckinKeys[kCkChallengeId]);
-  w.string(c.challenge_id);
-  w.key(kCheckinKeys[kCkPeriodIndex]);
-  w.integer(c.period_index);
-  w.key(kCheckinKeys[kCkPeriodStart]);
-  w.string(c.period_start);
-  w.key(kCheckinKeys[kCkPeriodEnd]);
-  w.string(c.period_end);
-  w.key(kCheckinKeys[kCkStatus]);
-  w.string(to_string(c.status));
-  w.key(kCheckinKeys[kCkMarkedAt]);
-  w.string(c.marked_at);
-  w.key(kCheckinKeys[kCkMarkedOn]);
-  w.string(c.marked_on);
-  w.end_object();
-}
-
-void write_task(PrettyJsonWriter& w, const Task& t) {
-  w.begin_object();
-  w.key(kTaskKeys[kTkId]);
-  w.string(t.id);
-  w.key(kTaskKeys[kTkTitle]);
-  w.string(t.title);
-  w.key(kTaskKeys[kTkNotes]);
-  w.optional_string(t.notes);
-  w.key(kTaskKeys[kTkDueDate]);
-  w.optional_string(t.due_date ? std::optional(format_date(*t.due_date)) : std::nullopt);
-  w.key(kTaskKeys[kTkPriority]);
-  w.string(to_string(t.priority));
-  w.key(kTaskKeys[kTkCompletedAt]);
-  w.optional_string(t.completed_at);
-  w.key(kTaskKeys[kTkCreatedAt]);
-  w.string(t.created_at);
-  w.key(kTaskKeys[kTkUpdatedAt]);
-  w.string(t.updated_at);
-  w.end_object();
-}
-
-void write_envelope(PrettyJsonWriter& w, const BackupContents& c, std::string_view exported_at,
-                    std::string_view app_version) {
-  w.begin_object();
-  w.key(kEnvelopeKeys[kFormat]);
-  w.string(kBackupFormat);
-  w.key(kEnvelopeKeys[kVersion]);
-  w.integer(kBackupVersion);
-  w.key(kEnvelopeKeys[kExportedAt]);
-  w.string(exported_at);
-  w.key(kEnvelopeKeys[kAppVersion]);
-  w.string(app_version);
-  w.key(kEnvelopeKeys[kData]);
-  w.begin_object();
-  w.key(kDataKeys[kChallenges]);
-  w.begin_array();
-  for (const Challenge& challenge : c.challenges) write_challenge(w, challenge);
-  w.end_array();
-  w.key(kDataKeys[kCheckins]);
-  w.begin_array();
-  for (const Checkin& checkin : c.checkins) write_checkin(w, checkin);
-  w.end_array();
-  w.key(kDataKeys[kTasks]);
-  w.begin_array();
-  for (const Task& task : c.tasks) write_task(w, task);
-  w.end_array();
-  w.key(kDataKeys[kSettings]);
-  w.begin_object();
-  w.key(kSettingsKeys[kTheme]);
-  w.string(to_string(c.settings.theme));
-  w.key(kSettingsKeys[kNotificationsEnabled]);
-  w.boolean(c.settings.notifications_enabled);
-  w.key(kSettingsKeys[kReminderTime]);
-  w.string(c.settings.reminder_time);
-  w.end_object();
-  w.end_object();
-  w.end_object();
-}
 
 // ---------------------------------------------------------------------------------------------
 // The replacement.
@@ -215,15 +104,15 @@ void reset_checkin_counter(SQLite::Database& db) {
   }
 }
 
-void insert_tasks(SQLite::Database& db, const std::vector<BackupTask>& tasks) {
+void insert_tasks(SQLite::Database& db, const std::vector<Task>& tasks) {
   SQLite::Statement q(db,
                       "INSERT INTO tasks (id, title, notes, due_date, priority, completed_at, "
                       "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  for (const BackupTask& t : tasks) {
+  for (const Task& t : tasks) {
     q.bindNoCopy(1, t.id);
     q.bindNoCopy(2, t.title);
     bind_optional(q, 3, t.notes);
-    bind_optional(q, 4, t.due_date);
+    bind_optional(q, 4, t.due_text());
     q.bind(5, std::string(to_string(t.priority)));
     bind_optional(q, 6, t.completed_at);
     q.bindNoCopy(7, t.created_at);
@@ -246,14 +135,21 @@ void create_backups_dir(const fs::path& dir) {
 
 }  // namespace
 
-BackupContents read_backup_contents(SQLite::Database& db, Date today) {
-  BackupContents c;
-  c.challenges = list_challenges(db, ChallengeFilter::All);
-  c.checkins = list_all_checkins(db);
-  c.tasks = list_tasks(db, TaskFilter::All);
-  sort_tasks(c.tasks, today);
-  c.settings = read_settings(db);
-  return c;
+BackupFile read_current_backup(SQLite::Database& db, Date today, std::string_view exported_at,
+                               std::string_view app_version) {
+  BackupFile file;
+  file.format = kBackupFormat;
+  file.version = kBackupVersion;
+  file.exported_at = exported_at;
+  file.app_version = app_version;
+  BackupData& d = file.data;
+  d.challenges = list_challenges(db, ChallengeFilter::All);
+  d.checkins = list_all_checkins(db);
+  d.tasks = list_tasks(db, TaskFilter::All);
+  sort_tasks(d.tasks, today);
+  const Settings settings = read_settings(db);
+  d.settings = {settings.theme, settings.notifications_enabled, settings.reminder_time};
+  return file;
 }
 
 Json to_json(const ExportSummary& s) {
@@ -274,8 +170,7 @@ Json to_json(const ImportSummary& s) {
   return out;
 }
 
-WrittenBackup write_backup_file(const BackupContents& contents, const fs::path& target,
-                                std::string_view exported_at, std::string_view app_version,
+WrittenBackup write_backup_file(const BackupFile& backup, const fs::path& target,
                                 SizeLimit size_limit, InvalidText invalid_text) {
   // A relative directory is taken relative to the working directory, like the target itself.
   std::optional<AtomicFile> file;
@@ -290,7 +185,7 @@ WrittenBackup write_backup_file(const BackupContents& contents, const fs::path& 
   WrittenBackup written;
   try {
     PrettyJsonWriter writer(sink, invalid_text);
-    write_envelope(writer, contents, exported_at, app_version);
+    write_backup(writer, backup);
     writer.finish();
     written.replaced_texts = writer.replaced_texts();
   } catch (const JsonTextError& e) {
@@ -325,19 +220,20 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
   const fs::path path(target);
   const std::string file_name = path.filename().string();
   check_json_extension(file_name);
-  BackupContents contents;
+  BackupFile backup;
   {
     SQLite::Transaction read(db);
-    contents = read_backup_contents(db, today);
+    backup = read_current_backup(db, today, exported_at, app_version);
     read.commit();
   }
-  check_record_counts(contents.challenges.size(), contents.checkins.size(), contents.tasks.size());
+  const BackupData& data = backup.data;
+  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size());
   ExportSummary s;
   s.path = target;
-  s.bytes = write_backup_file(contents, path, exported_at, app_version, SizeLimit::Enforced).bytes;
-  s.challenges = static_cast<std::int64_t>(contents.challenges.size());
-  s.checkins = static_cast<std::int64_t>(contents.checkins.size());
-  s.tasks = static_cast<std::int64_t>(contents.tasks.size());
+  s.bytes = write_backup_file(backup, path, SizeLimit::Enforced).bytes;
+  s.challenges = static_cast<std::int64_t>(data.challenges.size());
+  s.checkins = static_cast<std::int64_t>(data.checkins.size());
+  s.tasks = static_cast<std::int64_t>(data.tasks.size());
   log::info(kLogTarget, "backup exported",
             {{"file", backup_file_label(file_name)},
              {"bytes", s.bytes},
@@ -409,10 +305,10 @@ std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place
       throw AppError::io("No se pudo crear el archivo temporal de la copia en '" +
                          place.dir.string() + "': " + os_error_text(errno) + ".");
     }
-    BackupContents contents = read_backup_contents(db, place.today);
-    replaced_texts = write_backup_file(contents, place.dir / name, timestamp, app_version,
-                                       SizeLimit::Ignored, InvalidText::Replace)
-                         .replaced_texts;
+    const BackupFile current = read_current_backup(db, place.today, timestamp, app_version);
+    replaced_texts =
+        write_backup_file(current, place.dir / name, SizeLimit::Ignored, InvalidText::Replace)
+            .replaced_texts;
   } catch (const AppError& e) {
     if (e.code() == ErrorCode::Io) throw;
     throw AppError::io("No se pudo guardar la copia de seguridad de los datos actuales: " +
@@ -495,6 +391,7 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
   SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   // Inside the write lock, so the copy holds exactly the data the import replaces.
   write_safety_copy(db, safety, timestamp, app_version);
+  const BackupData& data = backup.data;
 
   const std::vector<std::string> checkin_indexes = drop_secondary_indexes(db, "checkins");
   const std::vector<std::string> task_indexes = drop_secondary_indexes(db, "tasks");
@@ -508,25 +405,25 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
     q.bind(1, std::string(settings_key::kLastRolloverOn));
     q.exec();
   }
-  insert_challenges(db, backup.challenges);
-  insert_checkins(db, backup.checkins);
+  insert_challenges(db, data.challenges);
+  insert_checkins(db, data.checkins);
   reset_checkin_counter(db);
-  insert_tasks(db, backup.tasks);
+  insert_tasks(db, data.tasks);
   create_indexes(db, checkin_indexes);
   create_indexes(db, task_indexes);
-  write_setting(db, settings_key::kTheme, backup.settings.theme, timestamp);
+  write_setting(db, settings_key::kTheme, std::string(to_string(data.settings.theme)), timestamp);
   // The reminder stays off until the user turns it on again, whatever the file says.
   write_setting(db, settings_key::kNotificationsEnabled, false, timestamp);
-  write_setting(db, settings_key::kReminderTime, backup.settings.reminder_time, timestamp);
+  write_setting(db, settings_key::kReminderTime, data.settings.reminder_time, timestamp);
   const RolloverResult rollover = rollover_core(db, today, timestamp);
   tx.commit();
   // Only now: a failed import never deletes a copy, not even the file it was importing.
   prune_safety_copies(safety);
 
   ImportSummary s;
-  s.challenges = static_cast<std::int64_t>(backup.challenges.size());
-  s.checkins = static_cast<std::int64_t>(backup.checkins.size());
-  s.tasks = static_cast<std::int64_t>(backup.tasks.size());
+  s.challenges = static_cast<std::int64_t>(data.challenges.size());
+  s.checkins = static_cast<std::int64_t>(data.checkins.size());
+  s.tasks = static_cast<std::int64_t>(data.tasks.size());
   log::info(kLogTarget, "backup imported",
             {{"file", file_label},
              {"challenges", s.challenges},

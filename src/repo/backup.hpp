@@ -9,26 +9,19 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/app_error.hpp"
 #include "base/date.hpp"
-#include "logic/backup_format.hpp"
-#include "repo/challenges.hpp"
-#include "repo/checkins.hpp"
-#include "repo/settings.hpp"
-#include "repo/tasks.hpp"
+#include "logic/backup_file.hpp"
+#include "logic/json_writer.hpp"
 
 namespace brivel {
 
-// Everything a backup holds, in the order the file lists it: challenges newest created first
-// (ties by id), check-ins by challenge id and period index, tasks in the task order of the day.
-struct BackupContents {
-  std::vector<Challenge> challenges;
-  std::vector<Checkin> checkins;
-  std::vector<Task> tasks;
-  Settings settings;
-};
-
-// Reads the contents inside the caller's transaction; tasks are ordered as seen from `today`.
-BackupContents read_backup_contents(SQLite::Database& db, Date today);
+// The backup of the current data, read inside the caller's transaction: this program's format
+// and version, `exported_at` and `app_version`, then the data in the order the file lists it:
+// challenges newest created first (ties by id), check-ins by challenge id and period index, tasks
+// in the task order as seen from `today`, and the three preferences of the settings.
+BackupFile read_current_backup(SQLite::Database& db, Date today, std::string_view exported_at,
+                               std::string_view app_version);
 
 // What writing a backup file produced.
 struct ExportSummary {
@@ -51,14 +44,13 @@ struct WrittenBackup {
       0;  // texts written with U+FFFD for invalid UTF-8 (InvalidText::Replace)
 };
 
-// Writes `contents` as a backup file at `target`, atomically: a temporary file created
+// Writes `backup` (write_backup) as a file at `target`, atomically: a temporary file created
 // exclusively with mode 0600 next to the target (".brivel-backup-XXXXXX.tmp"), the JSON streamed
 // into it, fsync, the size checked (unless ignored), rename over the target, fsync of the
 // directory (a failure there is only logged). Text that is not valid UTF-8 is refused (an io
 // error naming the byte) or replaced, as `invalid_text` says. On every failure the temporary file
 // is gone and the target untouched.
-WrittenBackup write_backup_file(const BackupContents& contents, const std::filesystem::path& target,
-                                std::string_view exported_at, std::string_view app_version,
+WrittenBackup write_backup_file(const BackupFile& backup, const std::filesystem::path& target,
                                 SizeLimit size_limit,
                                 InvalidText invalid_text = InvalidText::Refuse);
 

@@ -40,10 +40,6 @@ Task read_row(const db::RowReader& row) {
 
 using db::bind_optional;
 
-std::optional<std::string> due_text(const Task& t) {
-  return t.due_date ? std::optional(format_date(*t.due_date)) : std::nullopt;
-}
-
 }  // namespace
 
 namespace {
@@ -137,7 +133,7 @@ void bind_task(SQLite::Statement& q, const Task& t, std::string_view timestamp) 
   q.bind(1, t.id);
   q.bind(2, t.title);
   bind_optional(q, 3, t.notes);
-  bind_optional(q, 4, due_text(t));
+  bind_optional(q, 4, t.due_text());
   q.bind(5, std::string(to_string(t.priority)));
   q.bind(6, std::string(timestamp));
 }

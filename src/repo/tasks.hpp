@@ -10,23 +10,10 @@
 
 #include "base/app_error.hpp"
 #include "base/date.hpp"
+#include "logic/records.hpp"
 #include "logic/urgency.hpp"
 
 namespace brivel {
-
-// One row of `tasks`.
-struct Task {
-  std::string id;
-  std::string title;
-  std::optional<std::string> notes;
-  std::optional<Date> due_date;
-  Priority priority = Priority::Medium;
-  std::optional<std::string> completed_at;
-  std::string created_at;
-  std::string updated_at;
-
-  bool completed() const { return completed_at.has_value(); }
-};
 
 // The task object: the eight stored fields. Takes the task by value: pass an rvalue to move its
 // texts into the object.

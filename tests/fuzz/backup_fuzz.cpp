@@ -4,14 +4,16 @@
 //   a finding;
 // - the writer agrees with the JSON library on every string: same bytes for valid UTF-8, a
 //   refusal for anything else;
-// - an accepted file, written back in the export layout, reads back to the same records.
+// - an accepted file, written back by the backup writer, is the JSON library's layout of its
+//   records and reads back to the same records.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "logic/backup_format.hpp"
+#include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
+#include "logic/backup_writer.hpp"
 #include "support/pretty_json.hpp"
 
 namespace {
@@ -19,14 +21,15 @@ namespace {
 using brivel::Json;
 
 using brivel::testing::StringSink;
-using brivel::testing::write_json;
 
 template <class T>
 Json opt(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
 
-Json to_json(const brivel::BackupFile& f) {
+// The records as the file lays them out, built with the JSON library: the oracle of the writer.
+Json to_json(const brivel::BackupFile& file) {
+  const brivel::BackupData& f = file.data;
   Json challenges = Json::array();
   for (const auto& c : f.challenges) {
     challenges.push_back({{"id", c.id},
@@ -59,22 +62,22 @@ Json to_json(const brivel::BackupFile& f) {
     tasks.push_back({{"id", t.id},
                      {"title", t.title},
                      {"notes", opt(t.notes)},
-                     {"dueDate", opt(t.due_date)},
+                     {"dueDate", opt(t.due_text())},
                      {"priority", brivel::to_string(t.priority)},
                      {"completedAt", opt(t.completed_at)},
                      {"createdAt", t.created_at},
                      {"updatedAt", t.updated_at}});
   }
-  return {{"format", f.format},
-          {"version", f.version},
-          {"exportedAt", f.exported_at},
-          {"appVersion", f.app_version},
+  return {{"format", file.format},
+          {"version", file.version},
+          {"exportedAt", file.exported_at},
+          {"appVersion", file.app_version},
           {"data",
            {{"challenges", challenges},
             {"checkins", checkins},
             {"tasks", tasks},
             {"settings",
-             {{"theme", f.settings.theme},
+             {{"theme", brivel::to_string(f.settings.theme)},
               {"notificationsEnabled", f.settings.notifications_enabled},
               {"reminderTime", f.settings.reminder_time}}}}}};
 }
@@ -111,14 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const brivel::AppError&) {
     return 0;  // a refusal, as it should be
   }
-  const Json j = to_json(file);
   StringSink sink;
   brivel::PrettyJsonWriter w(sink);
-  write_json(w, j);
+  brivel::write_backup(w, file);
   w.finish();
-  if (sink.text != j.dump(2)) __builtin_trap();
+  if (sink.text != to_json(file).dump(2)) __builtin_trap();
   brivel::BackupFile again = brivel::parse_backup(sink.text);
   brivel::check_backup(again);
-  if (to_json(again) != j) __builtin_trap();
+  if (!(again == file)) __builtin_trap();
   return 0;
 }

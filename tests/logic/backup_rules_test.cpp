@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "logic/backup_reader.hpp"
 #include "support/backup_sample.hpp"
 
 namespace brivel {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "logic/backup_format.hpp"
+#include "logic/backup_reader.hpp"
 #include "support/backup_sample.hpp"
 #include "support/brivel_command.hpp"
 #include "support/process.hpp"

@@ -5,6 +5,7 @@
 
 #include "base/date.hpp"
 #include "logic/period.hpp"
+#include "logic/theme.hpp"
 #include "logic/urgency.hpp"
 
 namespace brivel {
@@ -33,5 +34,6 @@ inline void PrintTo(MissedPolicy value, std::ostream* os) { *os << to_string(val
 inline void PrintTo(PeriodStatus value, std::ostream* os) { *os << to_string(value); }
 inline void PrintTo(UrgencyClass value, std::ostream* os) { *os << to_string(value); }
 inline void PrintTo(Priority value, std::ostream* os) { *os << to_string(value); }
+inline void PrintTo(Theme value, std::ostream* os) { *os << to_string(value); }
 
 }  // namespace brivel

@@ -1,12 +1,13 @@
-// Drives the backup writer from a JSON value, for tests and the fuzz target that compare its
-// output with the JSON library's.
+// A sink that keeps what the JSON writer wrote, and a driver of the writer from a JSON value, for
+// the tests and the fuzz target that compare its output with the JSON library's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "logic/backup_format.hpp"
+#include "base/app_error.hpp"
+#include "logic/json_writer.hpp"
 
 namespace brivel::testing {
 
@@ -21,7 +22,8 @@ class StringSink final : public ByteSink {
   int writes = 0;
 };
 
-// Writes the values of `j` through `w`, as the export writes its records. Numbers are integers.
+// Writes the values of `j` through `w`, one call per value as the backup writer makes them.
+// Numbers are integers.
 inline void write_json(PrettyJsonWriter& w, const Json& j) {
   switch (j.type()) {
     case Json::value_t::object:

@@ -1,11 +1,11 @@
-#include "logic/backup_format.hpp"
+#include "logic/backup_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "support/backup_sample.hpp"
-#include "support/pretty_json.hpp"
+#include "support/logic_printers.hpp"
 
 namespace brivel {
 namespace {
@@ -25,14 +25,14 @@ std::string cause_of(const std::string& text) {
   return "(accepted)";
 }
 
-TEST(BackupFormatTest, ReadsEveryFieldOfAValidFile) {
+TEST(BackupReaderTest, ReadsEveryFieldOfAValidFile) {
   BackupFile f = parse_backup(sample_backup().dump());
   EXPECT_EQ(f.format, "brivel-backup");
   EXPECT_EQ(f.version, 1u);
   EXPECT_EQ(f.exported_at, "2026-11-09T08:15:00Z");
   EXPECT_EQ(f.app_version, "1.0.1");
-  ASSERT_EQ(f.challenges.size(), 2u);
-  const Challenge& read = f.challenges[0];
+  ASSERT_EQ(f.data.challenges.size(), 2u);
+  const Challenge& read = f.data.challenges[0];
   EXPECT_EQ(read.id, "c-read");
   EXPECT_EQ(read.fields.name, "Leer");
   EXPECT_EQ(read.fields.description, "20 páginas");
@@ -46,32 +46,32 @@ TEST(BackupFormatTest, ReadsEveryFieldOfAValidFile) {
   EXPECT_EQ(read.archived_at, std::nullopt);
   EXPECT_EQ(read.created_at, "2026-11-01T08:00:00Z");
   EXPECT_EQ(read.updated_at, "2026-11-02T08:00:00Z");
-  const Challenge& run = f.challenges[1];
+  const Challenge& run = f.data.challenges[1];
   EXPECT_EQ(run.fields.periodicity, Periodicity::Custom);
   EXPECT_EQ(run.fields.end_date, "2026-12-31");
   EXPECT_EQ(run.fields.weekly_target, 2);
   EXPECT_EQ(run.fields.missed_policy, MissedPolicy::MarkMissed);
   EXPECT_EQ(run.archived_at, "2026-11-05T10:00:00Z");
-  ASSERT_EQ(f.checkins.size(), 2u);
-  EXPECT_EQ(f.checkins[1].id, 120);
-  EXPECT_EQ(f.checkins[1].challenge_id, "c-run");
-  EXPECT_EQ(f.checkins[1].period_index, 2);
-  EXPECT_EQ(f.checkins[1].period_start, "2026-10-07");
-  EXPECT_EQ(f.checkins[1].period_end, "2026-10-09");
-  EXPECT_EQ(f.checkins[1].status, PeriodStatus::Missed);
-  EXPECT_EQ(f.checkins[1].marked_at, "2026-10-10T06:00:00Z");
-  EXPECT_EQ(f.checkins[1].marked_on, "2026-10-10");
-  ASSERT_EQ(f.tasks.size(), 2u);
-  EXPECT_EQ(f.tasks[0].due_date, "2026-11-10");
-  EXPECT_EQ(f.tasks[0].priority, Priority::High);
-  EXPECT_EQ(f.tasks[1].notes, "antes de las 12");
-  EXPECT_EQ(f.tasks[1].completed_at, "2026-11-07T12:00:00Z");
-  EXPECT_EQ(f.settings.theme, "dark");
-  EXPECT_TRUE(f.settings.notifications_enabled);
-  EXPECT_EQ(f.settings.reminder_time, "07:30");
+  ASSERT_EQ(f.data.checkins.size(), 2u);
+  EXPECT_EQ(f.data.checkins[1].id, 120);
+  EXPECT_EQ(f.data.checkins[1].challenge_id, "c-run");
+  EXPECT_EQ(f.data.checkins[1].period_index, 2);
+  EXPECT_EQ(f.data.checkins[1].period_start, "2026-10-07");
+  EXPECT_EQ(f.data.checkins[1].period_end, "2026-10-09");
+  EXPECT_EQ(f.data.checkins[1].status, PeriodStatus::Missed);
+  EXPECT_EQ(f.data.checkins[1].marked_at, "2026-10-10T06:00:00Z");
+  EXPECT_EQ(f.data.checkins[1].marked_on, "2026-10-10");
+  ASSERT_EQ(f.data.tasks.size(), 2u);
+  EXPECT_EQ(f.data.tasks[0].due_date, Date::ymd(2026, 11, 10));
+  EXPECT_EQ(f.data.tasks[0].priority, Priority::High);
+  EXPECT_EQ(f.data.tasks[1].notes, "antes de las 12");
+  EXPECT_EQ(f.data.tasks[1].completed_at, "2026-11-07T12:00:00Z");
+  EXPECT_EQ(f.data.settings.theme, Theme::Dark);
+  EXPECT_TRUE(f.data.settings.notifications_enabled);
+  EXPECT_EQ(f.data.settings.reminder_time, "07:30");
 }
 
-TEST(BackupFormatTest, AcceptsAnyLayoutAndAbsentOptionalKeys) {
+TEST(BackupReaderTest, AcceptsAnyLayoutAndAbsentOptionalKeys) {
   Json compact = sample_backup();
   Json absent = compact;
   for (const char* key : {"endDate", "weeklyTarget", "archivedAt"}) {
@@ -82,23 +82,23 @@ TEST(BackupFormatTest, AcceptsAnyLayoutAndAbsentOptionalKeys) {
   for (const std::string& text : {compact.dump(), compact.dump(4),
                                   "\r\n\t " + compact.dump(1, '\t') + " \n\n", absent.dump()}) {
     BackupFile f = parse_backup(text);
-    EXPECT_EQ(f.challenges[0].fields.end_date, std::nullopt);
-    EXPECT_EQ(f.challenges[0].archived_at, std::nullopt);
-    EXPECT_EQ(f.tasks[0].notes, std::nullopt);
-    EXPECT_EQ(f.tasks.size(), 2u);
+    EXPECT_EQ(f.data.challenges[0].fields.end_date, std::nullopt);
+    EXPECT_EQ(f.data.challenges[0].archived_at, std::nullopt);
+    EXPECT_EQ(f.data.tasks[0].notes, std::nullopt);
+    EXPECT_EQ(f.data.tasks.size(), 2u);
   }
 }
 
-TEST(BackupFormatTest, TimestampsAreKeptExactlyAsWritten) {
+TEST(BackupReaderTest, TimestampsAreKeptExactlyAsWritten) {
   Json j = sample_backup();
   j["data"]["challenges"][0]["createdAt"] = "2026-11-09 08:00:00+01:00";
   j["exportedAt"] = "not checked while reading";
   BackupFile f = parse_backup(j.dump());
-  EXPECT_EQ(f.challenges[0].created_at, "2026-11-09 08:00:00+01:00");
+  EXPECT_EQ(f.data.challenges[0].created_at, "2026-11-09 08:00:00+01:00");
   EXPECT_EQ(f.exported_at, "not checked while reading");
 }
 
-TEST(BackupFormatTest, StructureProblemsNameTheirCauseAndPlace) {
+TEST(BackupReaderTest, StructureProblemsNameTheirCauseAndPlace) {
   struct Case {
     std::string name;
     std::function<std::string()> text;
@@ -179,7 +179,7 @@ std::string title_with(const std::string& bytes) {
   return text.insert(text.find(key) + key.size(), bytes);
 }
 
-TEST(BackupFormatTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
+TEST(BackupReaderTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
   const std::string valid = sample_backup().dump();
   struct Case {
     std::string text;
@@ -205,55 +205,12 @@ TEST(BackupFormatTest, SyntaxErrorsAndTrailingTextAreStructureErrors) {
   }
 }
 
-TEST(BackupFormatTest, LongTextsAreShortenedInTheCause) {
+TEST(BackupReaderTest, LongTextsAreShortenedInTheCause) {
   Json j = sample_backup();
   j["data"]["challenges"][0]["periodicity"] = std::string(5000, 'x');
   std::string cause = cause_of(j.dump());
   EXPECT_LT(cause.size(), 300u) << cause;
   EXPECT_NE(cause.find(std::string(60, 'x') + "…`"), std::string::npos) << cause;
-}
-
-using testing::StringSink;
-using testing::write_json;
-
-TEST(PrettyJsonWriterTest, WritesTheLayoutOfTwoSpaceIndentation) {
-  Json j = sample_backup();
-  j["data"]["challenges"][0]["name"] =
-      "comillas \" barra \\ control \x01\x1f tab\t nl\n ñ € 😀 \x7f";
-  j["data"]["tasks"] = Json::array();
-  j["empty"] = Json::object();
-  j["nested"] = Json::array({Json::array(), Json::object(), -9223372036854775807 - 1, false});
-  StringSink sink;
-  PrettyJsonWriter w(sink);
-  write_json(w, j);
-  w.finish();
-  EXPECT_EQ(sink.text, j.dump(2));
-}
-
-TEST(PrettyJsonWriterTest, HandsLargeOutputToTheSinkInPieces) {
-  Json j = Json::array();
-  for (int i = 0; i < 20000; ++i) j.push_back("texto " + std::to_string(i));
-  StringSink sink;
-  PrettyJsonWriter w(sink);
-  write_json(w, j);
-  EXPECT_GT(sink.writes, 1);  // before finish: pieces went out already
-  w.finish();
-  EXPECT_EQ(sink.text, j.dump(2));
-}
-
-TEST(PrettyJsonWriterTest, RefusesTextThatIsNotUtf8) {
-  const std::string bad[] = {"\xff",        "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                             "\xe0\x80\xaf"};
-  for (const std::string& text : bad) {
-    StringSink sink;
-    PrettyJsonWriter w(sink);
-    w.begin_array();
-    EXPECT_THROW(w.string(text), JsonTextError) << ::testing::PrintToString(text);
-    w.string("ok");
-    w.end_array();
-    w.finish();
-    EXPECT_EQ(sink.text, "[\n  \"ok\"\n]");
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "logic/backup_format.hpp"
+#include "logic/backup_reader.hpp"
 
 #include <array>
 #include <limits>
@@ -6,170 +6,15 @@
 #include <utility>
 #include <variant>
 
+#include "base/app_error.hpp"
 #include "base/date.hpp"
 #include "base/utf8.hpp"
-#include "logic/theme.hpp"
 
 namespace brivel {
 namespace {
 
 using namespace backup_keys;
-
-// ---------------------------------------------------------------------------------------------
-// The shape of the file.
-
-enum class Shape { Envelope, Data, Settings, Challenge, Checkin, Task };
-
-enum class Type { Text, Integer, Unsigned32, Boolean, Date, Word, Object, Array };
-
-struct FieldShape {
-  std::string_view name;
-  Type type;
-  bool optional = false;                    // may be absent or null
-  std::span<const std::string_view> words;  // Word: the accepted words
-  Shape child = Shape::Envelope;            // Object: its shape; Array: its elements' shape
-};
-
-constexpr FieldShape field(std::string_view name, Type type, bool optional = false) {
-  return {name, type, optional, {}, Shape::Envelope};
-}
-constexpr FieldShape optional_field(std::string_view name, Type type) {
-  return field(name, type, true);
-}
-constexpr FieldShape word_field(std::string_view name, std::span<const std::string_view> words) {
-  return {name, Type::Word, false, words, Shape::Envelope};
-}
-constexpr FieldShape nested_field(std::string_view name, Type type, Shape child) {
-  return {name, type, false, {}, child};
-}
-
-constexpr FieldShape kEnvelopeFields[] = {
-    field(kEnvelopeKeys[kFormat], Type::Text),
-    field(kEnvelopeKeys[kVersion], Type::Unsigned32),
-    field(kEnvelopeKeys[kExportedAt], Type::Text),
-    field(kEnvelopeKeys[kAppVersion], Type::Text),
-    nested_field(kEnvelopeKeys[kData], Type::Object, Shape::Data),
-};
-
-constexpr FieldShape kDataFields[] = {
-    nested_field(kDataKeys[kChallenges], Type::Array, Shape::Challenge),
-    nested_field(kDataKeys[kCheckins], Type::Array, Shape::Checkin),
-    nested_field(kDataKeys[kTasks], Type::Array, Shape::Task),
-    nested_field(kDataKeys[kSettings], Type::Object, Shape::Settings),
-};
-
-constexpr FieldShape kSettingsFields[] = {
-    word_field(kSettingsKeys[kTheme], kThemeWords),
-    field(kSettingsKeys[kNotificationsEnabled], Type::Boolean),
-    field(kSettingsKeys[kReminderTime], Type::Text),
-};
-
-constexpr FieldShape kChallengeFields[] = {
-    field(kChallengeKeys[kChId], Type::Text),
-    field(kChallengeKeys[kChName], Type::Text),
-    optional_field(kChallengeKeys[kChDescription], Type::Text),
-    word_field(kChallengeKeys[kChPeriodicity], kPeriodicityWords),
-    field(kChallengeKeys[kChIntervalDays], Type::Integer),
-    field(kChallengeKeys[kChStartDate], Type::Date),
-    optional_field(kChallengeKeys[kChEndDate], Type::Date),
-    optional_field(kChallengeKeys[kChTotalPeriods], Type::Integer),
-    optional_field(kChallengeKeys[kChWeeklyTarget], Type::Integer),
-    word_field(kChallengeKeys[kChMissedPolicy], kMissedPolicyWords),
-    optional_field(kChallengeKeys[kChArchivedAt], Type::Text),
-    field(kChallengeKeys[kChCreatedAt], Type::Text),
-    field(kChallengeKeys[kChUpdatedAt], Type::Text),
-};
-
-constexpr FieldShape kCheckinFields[] = {
-    field(kCheckinKeys[kCkId], Type::Integer),
-    field(kCheckinKeys[kCkChallengeId], Type::Text),
-    field(kCheckinKeys[kCkPeriodIndex], Type::Integer),
-    field(kCheckinKeys[kCkPeriodStart], Type::Date),
-    field(kCheckinKeys[kCkPeriodEnd], Type::Date),
-    word_field(kCheckinKeys[kCkStatus], kStoredStatusWords),
-    field(kCheckinKeys[kCkMarkedAt], Type::Text),
-    field(kCheckinKeys[kCkMarkedOn], Type::Date),
-};
-
-constexpr FieldShape kTaskFields[] = {
-    field(kTaskKeys[kTkId], Type::Text),
-    field(kTaskKeys[kTkTitle], Type::Text),
-    optional_field(kTaskKeys[kTkNotes], Type::Text),
-    optional_field(kTaskKeys[kTkDueDate], Type::Date),
-    word_field(kTaskKeys[kTkPriority], kPriorityWords),
-    optional_field(kTaskKeys[kTkCompletedAt], Type::Text),
-    field(kTaskKeys[kTkCreatedAt], Type::Text),
-    field(kTaskKeys[kTkUpdatedAt], Type::Text),
-};
-
-std::span<const FieldShape> fields_of(Shape shape) {
-  switch (shape) {
-    case Shape::Envelope:
-      return kEnvelopeFields;
-    case Shape::Data:
-      return kDataFields;
-    case Shape::Settings:
-      return kSettingsFields;
-    case Shape::Challenge:
-      return kChallengeFields;
-    case Shape::Checkin:
-      return kCheckinFields;
-    case Shape::Task:
-      return kTaskFields;
-  }
-  return {};
-}
-
-std::string_view struct_name(Shape shape) {
-  switch (shape) {
-    case Shape::Envelope:
-      return "struct BackupEnvelope";
-    case Shape::Data:
-      return "struct BackupData";
-    case Shape::Settings:
-      return "struct BackupSettings";
-    case Shape::Challenge:
-      return "struct BackupChallenge";
-    case Shape::Checkin:
-      return "struct BackupCheckin";
-    case Shape::Task:
-      return "struct BackupTask";
-  }
-  return "struct";
-}
-
-std::string quoted_list(std::span<const std::string_view> words) {
-  std::string out;
-  for (std::string_view w : words) {
-    if (!out.empty()) out += ", ";
-    out += '`';
-    out += w;
-    out += '`';
-  }
-  return out;
-}
-
-std::string expectation(const FieldShape& f) {
-  switch (f.type) {
-    case Type::Text:
-      return "a string";
-    case Type::Integer:
-      return "i64";
-    case Type::Unsigned32:
-      return "u32";
-    case Type::Boolean:
-      return "a boolean";
-    case Type::Date:
-      return "a date in the form YYYY-MM-DD";
-    case Type::Word:
-      return "one of " + quoted_list(f.words);
-    case Type::Object:
-      return std::string(struct_name(f.child));
-    case Type::Array:
-      return "a sequence";
-  }
-  return "a value";
-}
+using namespace backup_shape;
 
 // ---------------------------------------------------------------------------------------------
 // The reader: a SAX handler that checks every event against the shape and fills the records.
@@ -299,11 +144,7 @@ class BackupReader {
       frame.pending = static_cast<int>(i);
       return true;
     }
-    std::array<std::string_view, 13> names{};
-    for (std::size_t i = 0; i < fields.size(); ++i) names[i] = fields[i].name;
-    fail("unknown field `" + shorten(name) + "`, expected one of " +
-             quoted_list(std::span(names.data(), fields.size())),
-         {});
+    fail("unknown field `" + shorten(name) + "`, expected one of " + key_list(frame.shape), {});
   }
 
   bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
@@ -324,8 +165,8 @@ class BackupReader {
     std::string_view name;  // the key this container is the value of
     std::size_t elements = 0;
     int pending = -1;  // the field whose value comes next
-    std::array<Slot, 13> slots;
-    std::array<bool, 13> seen{};
+    std::array<Slot, kMostFields> slots;
+    std::array<bool, kMostFields> seen{};
   };
 
   void push(Shape shape, std::string_view name, bool is_array) {
@@ -477,9 +318,9 @@ class BackupReader {
       case Shape::Data:
         break;
       case Shape::Settings:
-        out_.settings.theme = take_text(s[kTheme]);
-        out_.settings.notifications_enabled = std::get<bool>(s[kNotificationsEnabled]);
-        out_.settings.reminder_time = take_text(s[kReminderTime]);
+        out_.data.settings.theme = *parse_theme(std::get<std::string>(s[kTheme]));
+        out_.data.settings.notifications_enabled = std::get<bool>(s[kNotificationsEnabled]);
+        out_.data.settings.reminder_time = take_text(s[kReminderTime]);
         break;
       case Shape::Challenge: {
         Challenge c;
@@ -496,7 +337,7 @@ class BackupReader {
         c.archived_at = take_optional_text(s[kChArchivedAt]);
         c.created_at = take_text(s[kChCreatedAt]);
         c.updated_at = take_text(s[kChUpdatedAt]);
-        out_.challenges.push_back(std::move(c));
+        out_.data.challenges.push_back(std::move(c));
         break;
       }
       case Shape::Checkin: {
@@ -509,20 +350,22 @@ class BackupReader {
         c.status = *parse_period_status(std::get<std::string>(s[kCkStatus]));
         c.marked_at = take_text(s[kCkMarkedAt]);
         c.marked_on = take_text(s[kCkMarkedOn]);
-        out_.checkins.push_back(std::move(c));
+        out_.data.checkins.push_back(std::move(c));
         break;
       }
       case Shape::Task: {
-        BackupTask t;
+        Task t;
         t.id = take_text(s[kTkId]);
         t.title = take_text(s[kTkTitle]);
         t.notes = take_optional_text(s[kTkNotes]);
-        t.due_date = take_optional_text(s[kTkDueDate]);
+        if (std::holds_alternative<std::string>(s[kTkDueDate])) {
+          t.due_date = parse_date(std::get<std::string>(s[kTkDueDate]));  // checked on arrival
+        }
         t.priority = *parse_priority(std::get<std::string>(s[kTkPriority]));
         t.completed_at = take_optional_text(s[kTkCompletedAt]);
         t.created_at = take_text(s[kTkCreatedAt]);
         t.updated_at = take_text(s[kTkUpdatedAt]);
-        out_.tasks.push_back(std::move(t));
+        out_.data.tasks.push_back(std::move(t));
         break;
       }
     }
