@@ -274,6 +274,14 @@ void on_activate(GtkApplication* application, gpointer data) {
 int run_desktop(const DesktopOptions& options) {
   g_set_prgname(kAutomationName);
   g_set_application_name(std::string(config::kProductName).c_str());
+  // The window draws in software (the web view's hardware acceleration is off), so neither GDK
+  // nor the web view's way of taking frames from the web process as GPU buffers is of any use.
+  // Left on, both probe the system's GL driver while the window opens (with a software driver, a
+  // compiler library of a hundred megabytes loaded and relocated) before the web processes are
+  // started, and the probe stays in memory. The web processes inherit the settings; values the
+  // user set stay.
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "failed to run the Brivel application: cannot open the display\n");
     return 1;
