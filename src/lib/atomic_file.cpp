@@ -24,11 +24,13 @@ std::string os_error_text(int error) {
 
 }  // namespace
 
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
 AtomicFile::AtomicFile(const std::filesystem::path& target, std::string_view prefix,
                        std::string_view suffix, mode_t mode)
-    : target_(target),
-      // A relative target lies in the working directory.
-      directory_(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")) {
+    : target_(target), directory_(folder_of(target)) {
   std::string pattern =
       (directory_ / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
   fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

@@ -8,6 +8,9 @@
 
 namespace brivel {
 
+// The folder a file at `target` lies in: its parent, or the working directory for a bare name.
+std::filesystem::path folder_of(const std::filesystem::path& target);
+
 // Replacing a file so that readers find either its old contents or the new ones, never a part.
 //
 // The one fsync policy of the program (the backup export, the safety copy, the updater):

@@ -109,11 +109,7 @@ void insert_tasks(SQLite::Database& db, const std::vector<Task>& tasks) {
                       "INSERT INTO tasks (id, title, notes, due_date, priority, completed_at, "
                       "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   for (const Task& t : tasks) {
-    q.bindNoCopy(1, t.id);
-    q.bindNoCopy(2, t.title);
-    bind_optional(q, 3, t.notes);
-    bind_optional(q, 4, t.due_text());
-    q.bind(5, std::string(to_string(t.priority)));
+    bind_task_fields(q, t);
     bind_optional(q, 6, t.completed_at);
     q.bindNoCopy(7, t.created_at);
     q.bindNoCopy(8, t.updated_at);
@@ -177,9 +173,8 @@ WrittenBackup write_backup_file(const BackupFile& backup, const fs::path& target
   try {
     file.emplace(target, ".brivel-backup-", ".tmp", 0600);
   } catch (const std::system_error& e) {
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    throw AppError::io("No se pudo crear el archivo temporal de la copia en '" + dir.string() +
-                       "': " + e.code().message() + ".");
+    throw AppError::io("No se pudo crear el archivo temporal de la copia en '" +
+                       folder_of(target).string() + "': " + e.code().message() + ".");
   }
   FileSink sink(*file);
   WrittenBackup written;

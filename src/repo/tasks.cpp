@@ -126,15 +126,19 @@ Task get_task(SQLite::Database& db, std::string_view id) {
   return std::move(*t);
 }
 
-namespace {
-
-// Binds id, title, notes, due date, priority and the timestamp to ?1 .. ?6.
-void bind_task(SQLite::Statement& q, const Task& t, std::string_view timestamp) {
-  q.bind(1, t.id);
-  q.bind(2, t.title);
+void bind_task_fields(SQLite::Statement& q, const Task& t) {
+  q.bindNoCopy(1, t.id);
+  q.bindNoCopy(2, t.title);
   bind_optional(q, 3, t.notes);
   bind_optional(q, 4, t.due_text());
   q.bind(5, std::string(to_string(t.priority)));
+}
+
+namespace {
+
+// The task's fields (bind_task_fields) and the timestamp to ?6.
+void bind_task(SQLite::Statement& q, const Task& t, std::string_view timestamp) {
+  bind_task_fields(q, t);
   q.bind(6, std::string(timestamp));
 }
 

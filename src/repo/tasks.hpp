@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "base/app_error.hpp"
 #include "base/date.hpp"
@@ -38,6 +39,10 @@ std::optional<Task> find_task(SQLite::Database& db, std::string_view id);
 Task get_task(SQLite::Database& db, std::string_view id);
 
 AppError task_not_found(std::string_view id);
+
+// Binds id, title, notes, due date and priority to the parameters ?1 .. ?5 of a statement on
+// `tasks`, without copying the texts: `task` must outlive the statement's execution.
+void bind_task_fields(SQLite::Statement& q, const Task& task);
 
 // Inserts an open task with created_at = updated_at = `timestamp`.
 void insert_task(SQLite::Database& db, const Task& task, std::string_view timestamp);

@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "brivel_lib::platform::updater";
 
-std::filesystem::path folder_of(const std::filesystem::path& target) {
-  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-}
-
 }  // namespace
 
 std::filesystem::path running_executable() {
