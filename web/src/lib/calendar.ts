@@ -9,7 +9,7 @@
 // outside the supported range (years 1 to 999999, as on the backend).
 
 import { dayNumber, formatDateKey, fromDayNumber, parseDateKey } from './dates';
-import type { Challenge, DateKey, PeriodRow } from './types';
+import type { Challenge, DateKey, Periodicity, PeriodRow } from './types';
 
 /** The fields of a challenge that define its calendar. */
 export type CalendarFields = Pick<
@@ -333,7 +333,22 @@ export function periodCountText(count: number): string {
   return count === 1 ? '1 periodo' : `${count} periodos`;
 }
 
-/** "1 día", "0 días", "12 días". */
-export function streakText(count: number): string {
-  return count === 1 ? '1 día' : `${count} días`;
+const streakUnits: Record<Periodicity, { one: string; many: string }> = {
+  daily: { one: 'día', many: 'días' },
+  weekly: { one: 'semana', many: 'semanas' },
+  custom: { one: 'periodo', many: 'periodos' },
+};
+
+/**
+ * The unit of a streak of `count`: a challenge's streak counts its own periods ("semanas" for a
+ * weekly one, "periodos" for one every N days); without a periodicity, days (the global streak).
+ */
+export function streakUnit(count: number, periodicity: Periodicity = 'daily'): string {
+  const unit = streakUnits[periodicity];
+  return count === 1 ? unit.one : unit.many;
+}
+
+/** "1 día", "0 días", "2 semanas", "7 periodos": a streak with its unit. */
+export function streakText(count: number, periodicity: Periodicity = 'daily'): string {
+  return `${count} ${streakUnit(count, periodicity)}`;
 }

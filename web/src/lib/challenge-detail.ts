@@ -6,7 +6,7 @@ import type { BadgeVariant } from '../components/variants';
 
 import { calendarOf, streakText } from './calendar';
 import { addDays, mondayOf } from './dates';
-import type { Challenge, DateKey, PeriodRow } from './types';
+import type { Challenge, DateKey, Periodicity, PeriodRow } from './types';
 
 type Entry = Pick<PeriodRow, 'periodStart' | 'periodEnd' | 'status'>;
 
@@ -73,10 +73,16 @@ export interface DetailBadge {
   variant: BadgeVariant;
 }
 
-/** "Archivado" for an archived challenge, else the running streak; none without one. */
-export function detailBadge(archived: boolean, streak: number): DetailBadge | null {
+/** "Archivado" for an archived challenge, else the running streak in its unit; none without one. */
+export function detailBadge(
+  archived: boolean,
+  streak: number,
+  periodicity: Periodicity = 'daily',
+): DetailBadge | null {
   if (archived) return { label: 'Archivado', variant: 'default' };
-  if (streak > 0) return { label: `🔥 Racha de ${streakText(streak)}`, variant: 'success' };
+  if (streak > 0) {
+    return { label: `🔥 Racha de ${streakText(streak, periodicity)}`, variant: 'success' };
+  }
   return null;
 }
 

@@ -3,7 +3,8 @@
 
 import type { BadgeVariant } from '../components/variants';
 
-import type { TaskView, TodaySnapshot } from './types';
+import { streakText } from './calendar';
+import type { Periodicity, TaskView, TodaySnapshot } from './types';
 
 export type AlertVariant = 'danger' | 'warning' | 'info';
 
@@ -74,10 +75,10 @@ export function dayProgress(summary: TodaySnapshot['summary'] | null): DayProgre
   return { done, total, percent, value: `${done} / ${total}`, badge, label };
 }
 
-/** "Sin racha", "1 día", "12 días": a streak of days (or periods) as the rows show it. */
-export function streakWords(count: number): string {
+/** "Sin racha", "1 día", "12 días", "2 semanas": a streak in its unit, as the rows show it. */
+export function streakWords(count: number, periodicity: Periodicity = 'daily'): string {
   if (count === 0) return 'Sin racha';
-  return count === 1 ? '1 día' : `${count} días`;
+  return streakText(count, periodicity);
 }
 
 export interface StreakCard {
@@ -102,7 +103,7 @@ export function streakCard(summary: TodaySnapshot['summary'] | null): StreakCard
     variant: current >= 7 ? 'success' : current >= 1 ? 'primary' : 'default',
     note:
       best > 0
-        ? `Racha máxima: ${best} ${best === 1 ? 'día' : 'días'}`
+        ? `Racha máxima: ${streakText(best)}`
         : 'Completa retos cada día para construir tu racha.',
   };
 }
