@@ -575,7 +575,7 @@ describe('settings view: updates', () => {
   it('shows the three facts and the automatic check from the record', async () => {
     await showSettings(backendWith({ lastUpdateCheckOn: '2026-12-13', updatesAutoCheck: false }));
     expect(fact('Versión actual')).toBe('v1.0.1');
-    expect(fact('Última comprobación')).toBe('Domingo, 13 de diciembre de 2026');
+    expect(fact('Última comprobación')).toBe('13 de diciembre de 2026');
     expect(fact('Estado')).toBe('Sin comprobar');
     const auto = switchNamed('Comprobación automática de actualizaciones');
     expect(auto.checked).toBe(false);
@@ -663,6 +663,43 @@ describe('settings view: updates', () => {
     expect(fact('Estado')).toBe('No se pudo comprobar');
     expect(screen.getByRole('alert').textContent).toBe('No se pudo comprobar');
     expect(button('Buscar actualizaciones').disabled).toBe(false);
+  });
+
+  it.each([
+    ['online', true, 'No se pudo comprobar'],
+    ['offline', false, 'No se pudo comprobar: sin conexión a internet'],
+  ])('says a failed check once, %s with its reason', async (_name, online, text) => {
+    const fake = backendWith({ lastUpdateCheckOn: '2026-12-10' });
+    fake.respond('check_updates', () => ({
+      ...found,
+      status: 'error',
+      version: null,
+      rid: null,
+      message: 'No se pudo comprobar',
+    }));
+    await showSettings(fake);
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+    await fireEvent.click(button('Buscar actualizaciones'));
+    await settle();
+    expect(screen.getAllByText(/No se pudo comprobar/)).toHaveLength(1);
+    expect(fact('Estado')).toBe(text);
+    expect(screen.getByRole('alert').textContent).toBe(text);
+  });
+
+  it('shows a failed install in the state, once', async () => {
+    const fake = backendWith();
+    fake.respond('check_updates', () => found);
+    fake.downloadAndInstall = () => Promise.reject(new Error('error sending request'));
+    await showSettings(fake);
+    await fireEvent.click(button('Buscar actualizaciones'));
+    await settle();
+    await fireEvent.click(button('Actualización disponible: v1.2.0'));
+    await fireEvent.click(button('Instalar y reiniciar'));
+    await settle();
+    expect(fact('Estado')).toBe(
+      'No se pudo descargar la actualización. Comprueba tu conexión e inténtalo de nuevo.',
+    );
+    expect(screen.getAllByText(/No se pudo descargar/)).toHaveLength(1);
   });
 
   it('keeps the store’s state when the view is shown again', async () => {

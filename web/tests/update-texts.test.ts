@@ -37,7 +37,10 @@ describe('update texts', () => {
 
   it.each([
     [null, 'Nunca'],
-    ['2026-12-13', 'Domingo, 13 de diciembre de 2026'],
+    // Day, month and year, without the weekday.
+    ['2026-12-13', '13 de diciembre de 2026'],
+    ['2026-12-14', '14 de diciembre de 2026'],
+    ['0099-01-05', '5 de enero de 99'],
     ['2026-02-30', '2026-02-30'],
     ['ayer', 'ayer'],
   ])('the last check on %j reads %j', (day, text) => {

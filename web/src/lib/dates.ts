@@ -124,14 +124,33 @@ const longFormat = new Intl.DateTimeFormat('es-ES', {
   year: 'numeric',
 });
 
-/** "Sábado, 12 de diciembre de 2026"; a key that is not a date comes back unchanged. */
-export function longDate(key: string): string {
+const dayMonthYearFormat = new Intl.DateTimeFormat('es-ES', {
+  day: 'numeric',
+  month: 'long',
+  year: 'numeric',
+});
+
+/** The key's day at midday, local time; null for a key that is not a date. */
+function middayOf(key: string): Date | null {
   const date = parseDateKey(key);
-  if (date === null) return key;
+  if (date === null) return null;
   // Midday keeps the moment inside the same local date whatever the zone's transitions;
   // setFullYear keeps years below 100 as they are.
   const moment = new Date(2000, 0, 1, 12);
   moment.setFullYear(date.year, date.month - 1, date.day);
+  return moment;
+}
+
+/** "Sábado, 12 de diciembre de 2026"; a key that is not a date comes back unchanged. */
+export function longDate(key: string): string {
+  const moment = middayOf(key);
+  if (moment === null) return key;
   const text = longFormat.format(moment);
   return text.charAt(0).toLocaleUpperCase('es-ES') + text.slice(1);
+}
+
+/** "12 de diciembre de 2026", without the weekday; a key that is not a date comes back unchanged. */
+export function dayMonthYear(key: string): string {
+  const moment = middayOf(key);
+  return moment === null ? key : dayMonthYearFormat.format(moment);
 }

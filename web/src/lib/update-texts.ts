@@ -1,7 +1,7 @@
 // The texts of the update group and dialog of the settings view: the state, the download's
 // progress, the day of the last check and the date of a release.
 
-import { dateKey, longDate, parseDateKey } from './dates';
+import { dateKey, dayMonthYear, longDate, parseDateKey } from './dates';
 
 export type UpdateState = 'idle' | 'checking' | 'available' | 'upToDate' | 'downloading' | 'error';
 
@@ -22,6 +22,17 @@ export function updateStateText(state: UpdateState): { text: string; tone: Updat
   return stateTexts[state];
 }
 
+export const offlineReason = 'sin conexión a internet';
+
+/**
+ * What a failed check says: the backend's message (its general text when it gave none), with
+ * the reason the page itself knows, that the machine is offline, added to the general text.
+ */
+export function checkFailureText(message: string | null | undefined, online: boolean): string {
+  const text = message ?? checkFailedText;
+  return text === checkFailedText && !online ? `${checkFailedText}: ${offlineReason}` : text;
+}
+
 /** downloaded / total, at most 1, when the total is known and above 0; else null. */
 export function progressRatio(downloaded: number, total: number | null): number | null {
   if (total === null || !(total > 0)) return null;
@@ -33,9 +44,9 @@ export function downloadingText(ratio: number | null): string {
   return ratio === null ? 'Descargando…' : `Descargando… ${Math.round(ratio * 100)} %`;
 }
 
-/** The day of the last check as a long date, "Nunca" before the first, other text unchanged. */
+/** The day of the last check, "14 de diciembre de 2026", "Nunca" before the first, other text unchanged. */
 export function lastCheckText(day: string | null): string {
-  return day === null ? 'Nunca' : longDate(day);
+  return day === null ? 'Nunca' : dayMonthYear(day);
 }
 
 const rfc3339 =

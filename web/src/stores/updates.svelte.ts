@@ -10,7 +10,7 @@ import { api } from '../lib/api';
 import { backend, type UpdaterEvent } from '../lib/backend';
 import { classifyUpdaterError, errorText } from '../lib/errors';
 import type { UpdateCheckResult } from '../lib/types';
-import { checkFailedText, progressRatio, type UpdateState } from '../lib/update-texts';
+import { checkFailureText, progressRatio, type UpdateState } from '../lib/update-texts';
 
 import { toasts } from './toasts.svelte';
 
@@ -157,7 +157,7 @@ export class UpdatesStore {
         toasts.info(`Actualización disponible: v${result.version}`);
         return;
       case 'error':
-        this.#fail(result.message ?? checkFailedText);
+        this.#fail(checkFailureText(result.message, navigator.onLine));
         return;
       default:
         this.#takeResult(result);
@@ -169,7 +169,7 @@ export class UpdatesStore {
     switch (result.status) {
       case 'available':
         if (!hasRelease(result)) {
-          this.#fail(result.message ?? checkFailedText);
+          this.#fail(checkFailureText(result.message, navigator.onLine));
           return;
         }
         if (this.#handle?.rid !== result.rid) {
@@ -182,7 +182,7 @@ export class UpdatesStore {
         this.state = 'available';
         return;
       case 'error':
-        this.#fail(result.message ?? checkFailedText);
+        this.#fail(checkFailureText(result.message, navigator.onLine));
         return;
       default:
         this.#handle?.release();
