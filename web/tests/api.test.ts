@@ -124,6 +124,7 @@ const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][]
   ],
   ['exportBackup', () => api.exportBackup('/b.json'), 'export_backup', { path: '/b.json' }],
   ['importBackup', () => api.importBackup('/b.json'), 'import_backup', { path: '/b.json' }],
+  ['inspectBackup', () => api.inspectBackup('/b.json'), 'inspect_backup', { path: '/b.json' }],
   ['checkUpdates', () => api.checkUpdates(), 'check_updates', {}],
 ];
 
@@ -135,9 +136,9 @@ describe('command client', () => {
     setBackend(fake);
   });
 
-  it('has one call for each of the 28 commands', () => {
+  it('has one call for each of the 29 commands', () => {
     expect(Object.keys(api).sort()).toEqual(cases.map(([name]) => name).sort());
-    expect(new Set(cases.map(([, , command]) => command)).size).toBe(28);
+    expect(new Set(cases.map(([, , command]) => command)).size).toBe(29);
   });
 
   it.each(cases)('%s sends %s with its named arguments', async (_name, run, command, args) => {

@@ -33,8 +33,17 @@ function backendWith(
       notificationsEnabled: stored.notificationsEnabled,
     }))
     .respond('update_settings', (args) => ({ ...stored, ...(args.patch as Partial<Settings>) }))
-    .respond('set_theme', (args) => ({ ...stored, theme: args.theme }));
+    .respond('set_theme', (args) => ({ ...stored, theme: args.theme }))
+    .respond('inspect_backup', () => backupContents);
 }
+
+const backupContents = {
+  exportedAt: '2026-12-14T09:30:00Z',
+  appVersion: '1.0.1',
+  challenges: 3,
+  checkins: 40,
+  tasks: 5,
+};
 
 let unmount: (() => void) | null = null;
 
@@ -531,6 +540,57 @@ describe('settings view: backups', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(fake.callsOf('import_backup')).toEqual([]);
     expect(shown()).toEqual([]);
+  });
+
+  it('reads and checks the chosen file, then asks showing what it holds', async () => {
+    const fake = backendWith();
+    fake.openDialog = () => Promise.resolve('/home/ana/copia.json');
+    const read = deferred<unknown>();
+    fake.respond('inspect_backup', () => read.promise);
+    await showSettings(fake);
+    await fireEvent.click(button('Importar copia'));
+    await settle();
+    expect(fake.callsOf('inspect_backup').map((call) => call.args)).toEqual([
+      { path: '/home/ana/copia.json' },
+    ]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(button(/Leyendo copia…/).disabled).toBe(true);
+    expect(button(/Exportar copia/).disabled).toBe(true);
+    read.resolve(backupContents);
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'Importar copia' });
+    const text = dialog.textContent.replace(/\s+/g, ' ');
+    // 09:30 UTC is 10:30 in Madrid.
+    expect(text).toContain('Creada: 14 de diciembre de 2026, 10:30');
+    expect(text).toContain('Contiene: 3 retos, 40 marcas y 5 tareas');
+    expect(text).toContain(
+      'Antes de reemplazarlos, Brivel guarda una copia de seguridad de tus datos actuales.',
+    );
+    expect(fake.callsOf('import_backup')).toEqual([]);
+  });
+
+  it('refuses a damaged file before asking anything', async () => {
+    const fake = backendWith();
+    fake.openDialog = () => Promise.resolve('/home/ana/notas.json');
+    fake.respond('inspect_backup', () =>
+      Promise.reject({
+        code: 'validation',
+        message: 'El archivo de copia no contiene JSON válido o no tiene la estructura esperada.',
+        details: { cause: 'syntax error at line 1' },
+      }),
+    );
+    const { shown } = await showSettings(fake);
+    await fireEvent.click(button('Importar copia'));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(shown()).toEqual([
+      [
+        'error',
+        'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
+      ],
+    ]);
+    expect(fake.callsOf('import_backup')).toEqual([]);
+    expect(button('Importar copia').disabled).toBe(false);
   });
 
   it('shows a refused import as an error toast', async () => {

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
+import { parseTimestamp } from '../src/lib/timestamp';
 import {
   downloadingText,
   lastCheckText,
-  parseTimestamp,
   progressRatio,
   releaseDateText,
   updateStateText,

@@ -4,6 +4,7 @@
 import { backend } from './backend';
 import type {
   AppInfo,
+  BackupContents,
   Challenge,
   ChallengeFilter,
   ChallengeStats,
@@ -77,6 +78,7 @@ export const api = {
 
   exportBackup: (path: string) => call<ExportSummary>('export_backup', { path }),
   importBackup: (path: string) => call<ImportSummary>('import_backup', { path }),
+  inspectBackup: (path: string) => call<BackupContents>('inspect_backup', { path }),
   checkUpdates: () => call<UpdateCheckResult>('check_updates'),
 } as const;
 

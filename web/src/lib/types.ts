@@ -216,6 +216,16 @@ export interface ImportSummary {
   tasks: number;
 }
 
+/** What a backup file holds, read and checked as an import would, without importing it. */
+export interface BackupContents {
+  /** The file's own `exportedAt` text, as written (RFC 3339 when the file is Brivel's). */
+  exportedAt: string;
+  appVersion: string;
+  challenges: number;
+  checkins: number;
+  tasks: number;
+}
+
 export type UpdateStatus = 'uptodate' | 'available' | 'error';
 
 export interface UpdateCheckResult {

@@ -1,7 +1,8 @@
 // The texts of the update group and dialog of the settings view: the state, the download's
 // progress, the day of the last check and the date of a release.
 
-import { dateKey, dayMonthYear, longDate, parseDateKey } from './dates';
+import { dateKey, dayMonthYear, longDate } from './dates';
+import { parseTimestamp } from './timestamp';
 
 export type UpdateState = 'idle' | 'checking' | 'available' | 'upToDate' | 'downloading' | 'error';
 
@@ -47,22 +48,6 @@ export function downloadingText(ratio: number | null): string {
 /** The day of the last check, "14 de diciembre de 2026", "Nunca" before the first, other text unchanged. */
 export function lastCheckText(day: string | null): string {
   return day === null ? 'Nunca' : dayMonthYear(day);
-}
-
-const rfc3339 =
-  /^(\d{4}-\d{2}-\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-](\d{2}):(\d{2}))$/;
-
-/** The moment of an RFC 3339 date and time, or null when the text is not one. */
-export function parseTimestamp(text: string): Date | null {
-  const match = rfc3339.exec(text);
-  if (match === null || parseDateKey(match[1] ?? '') === null) return null;
-  const [hours, minutes, seconds] = [match[2], match[3], match[4]].map(Number);
-  if ((hours ?? 99) > 23 || (minutes ?? 99) > 59 || (seconds ?? 99) > 60) return null;
-  const offsetHours = Number(match[7] ?? 0);
-  const offsetMinutes = Number(match[8] ?? 0);
-  if (offsetHours > 23 || offsetMinutes > 59) return null;
-  const moment = new Date(text.replace(' ', 'T'));
-  return Number.isNaN(moment.getTime()) ? null : moment;
 }
 
 /** A release's date: the long local date of a timestamp, other text unchanged, "Sin fecha". */
