@@ -170,6 +170,15 @@ const challengeLines = () =>
     const section = document.getElementById('challenge-compliance-title').closest('section');
     return [...section.querySelectorAll('li')].map((li) => li.textContent.replace(/\\s+/g, ' ').trim());`);
 
+/** A streak in its unit: each seeded challenge's own periods, days for the global streak. */
+const streakUnits = {
+  'Leer 20 minutos': ['día', 'días'],
+  'Correr tres veces': ['semana', 'semanas'],
+  'Llamar a casa': ['periodo', 'periodos'],
+};
+const streak = (count, name = 'Leer 20 minutos') =>
+  `${count} ${streakUnits[name][count === 1 ? 0 : 1]}`;
+
 /** What the view should show for an overview and a series of two spans of `k` buckets. */
 function expected(overview, series, k) {
   const span = (buckets) => {
@@ -179,8 +188,8 @@ function expected(overview, series, k) {
   };
   const current = span(series.slice(-k));
   return {
-    currentStreak: `${overview.currentStreak}días`,
-    maxStreak: `${overview.maxStreak}días`,
+    currentStreak: streak(overview.currentStreak).replace(' ', ''),
+    maxStreak: streak(overview.maxStreak).replace(' ', ''),
     compliance: `${current ?? '—'}%`,
     change: current === null ? null : current - span(series.slice(-2 * k, -k)),
     lines: overview.challenges.map((c) =>
@@ -188,8 +197,8 @@ function expected(overview, series, k) {
         c.name,
         `${c.done}/${c.total}`,
         c.percentage === null ? null : `(${Math.round(c.percentage)} %)`,
-        `Racha ${c.currentStreak}`,
-        c.maxStreak > 0 ? `Máx. ${c.maxStreak}` : null,
+        `Racha ${streak(c.currentStreak, c.name)}`,
+        c.maxStreak > 0 ? `Máx. ${streak(c.maxStreak, c.name)}` : null,
       ]
         .filter((part) => part !== null)
         .join(' '),
