@@ -212,7 +212,8 @@ test('a creation refused by a client rule sends nothing; corrected, it is create
       missedPolicy: 'mark_missed',
     },
   );
-  await driver.wait(async () => (await cards())[0]?.figures.join(' ') === '0% 0 días', 5000);
+  // Every 2 days: the streak counts periods.
+  await driver.wait(async () => (await cards())[0]?.figures.join(' ') === '0% 0 periodos', 5000);
   const [card] = await cards();
   assert.equal(card.name, 'Leer 20 minutos');
   assert.equal(card.badge, 'Pendiente');
@@ -249,8 +250,9 @@ test('ticked on "Hoy", the challenge changes the counts, the badge, the streak',
     driver.findElement(By.css('input[type="checkbox"][aria-label*="«Leer 20 minutos»"]'));
   await (await box()).click();
   assert.equal(await waitForToast(driver, 'Reto completado.'), 'status');
-  await driver.wait(async () => (await summary())[4] === 'Racha: 1 día', 10000);
-  assert.deepEqual(await summary(), ['1 / 1', 'Al día', '1 día', 'Cumplido', 'Racha: 1 día']);
+  // The global streak counts days, the challenge's its periods of two days.
+  await driver.wait(async () => (await summary())[4] === 'Racha: 1 periodo', 10000);
+  assert.deepEqual(await summary(), ['1 / 1', 'Al día', '1 día', 'Cumplido', 'Racha: 1 periodo']);
   await (await box()).click();
   await waitForToast(driver, 'Reto desmarcado.');
   await driver.wait(async () => (await summary())[4] === 'Racha: Sin racha', 10000);
@@ -287,7 +289,7 @@ test('editing sends the change; a change the backend refuses keeps the dialog an
   await (await button(card(), 'Marcar hoy')).click();
   assert.equal(await waitForToast(driver, 'Periodo marcado.'), 'status');
   await driver.wait(async () => (await cards())[0].badge === 'Cumplido hoy', 5000);
-  assert.deepEqual((await cards())[0].figures, ['100%', '1 día']);
+  assert.deepEqual((await cards())[0].figures, ['100%', '1 periodo']);
   assert.equal((await cards())[0].buttons[0], 'Desmarcar hoy');
 
   await (await button(card(), 'Editar')).click();
