@@ -49,4 +49,11 @@ Json import_backup(const CommandContext& context, const Args& args) {
   return to_json(summary);
 }
 
+Json inspect_backup(const CommandContext& /*context*/, const Args& args) {
+  const std::string path = args.required<std::string>("path");
+  // No connection: the database plays no part in reading a file.
+  BackupContents contents = run_backup_worker([&] { return contents_of(read_backup_file(path)); });
+  return to_json(contents);
+}
+
 }  // namespace brivel::commands

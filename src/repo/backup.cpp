@@ -285,6 +285,23 @@ BackupFile read_backup_file(const std::string& path) {
   return file;
 }
 
+BackupContents contents_of(const BackupFile& backup) {
+  const BackupData& data = backup.data;
+  return {backup.exported_at, backup.app_version, static_cast<std::int64_t>(data.challenges.size()),
+          static_cast<std::int64_t>(data.checkins.size()),
+          static_cast<std::int64_t>(data.tasks.size())};
+}
+
+Json to_json(const BackupContents& c) {
+  Json out = Json::object();
+  out["exportedAt"] = c.exported_at;
+  out["appVersion"] = c.app_version;
+  out["challenges"] = c.challenges;
+  out["checkins"] = c.checkins;
+  out["tasks"] = c.tasks;
+  return out;
+}
+
 std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,
                               std::string_view timestamp, std::string_view app_version) {
   std::string name;
