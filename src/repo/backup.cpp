@@ -238,7 +238,7 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
   return s;
 }
 
-BackupFile read_backup_file(const std::string& path) {
+BackupFile read_backup_file(const std::string& path, Date today) {
   check_json_extension(fs::path(path).filename().string());
   auto unreadable = [&path](int error) {
     return AppError::io("No se pudo leer la copia '" + path + "': " + os_error_text(error) + ".");
@@ -282,6 +282,7 @@ BackupFile read_backup_file(const std::string& path) {
   BackupFile file = parse_backup(bytes);
   std::string().swap(bytes);  // the records hold their own copies
   check_backup(file);
+  check_backup_rollover(file.data, today);
   return file;
 }
 

@@ -786,6 +786,39 @@ TEST_F(BackupTest, InspectionRefusesADamagedFileWithTheImportsOwnError) {
   EXPECT_FALSE(fs::exists(backups()));
 }
 
+TEST_F(BackupTest, AnImportWhoseRolloverWouldPassTheCheckinLimitIsRefusedBeforeWriting) {
+  // Each old challenge owes the rollover 46333 missed days on 2026-11-09; four fit beside the
+  // file's two check-ins in what a backup file may hold, the fifth does not.
+  Json j = sample_backup();
+  Json old = j["data"]["challenges"][0];
+  old["startDate"] = "1900-01-01";
+  old["totalPeriods"] = 100000;
+  old["missedPolicy"] = "mark_missed";
+  for (int i = 0; i < 5; ++i) {
+    old["id"] = "c-old-" + std::to_string(i);
+    j["data"]["challenges"].push_back(old);
+  }
+  write_text(file("copia.json"), j.dump());
+  populate();
+  const std::vector<std::string> before = everything();
+  const std::string refused =
+      R"({"code":"validation","message":"El reto 'c-old-4' de la copia tendría 46333 periodos )"
+      R"(pasados marcados como no cumplidos al importarla, y los datos superarían el máximo de )"
+      R"(200000 marcas que admite una copia de seguridad.","details":{"field":)"
+      R"("challenges.startDate"}})";
+  EXPECT_EQ(f.error("import_backup", {{"path", file("copia.json")}}).dump(), refused);
+  EXPECT_EQ(f.error("inspect_backup", {{"path", file("copia.json")}}).dump(), refused);
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(f.app.events().empty());
+  EXPECT_FALSE(fs::exists(backups()));
+
+  j["data"]["challenges"].erase(j["data"]["challenges"].size() - 1);
+  write_text(file("cabe.json"), j.dump());
+  EXPECT_EQ(import_from(file("cabe.json"))["challenges"], 6);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM checkins"),
+            std::vector<std::string>{"1:" + std::to_string(2 + 4 * 46333) + "|"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // The worker.
 
