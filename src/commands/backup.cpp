@@ -38,7 +38,7 @@ Json import_backup(const CommandContext& context, const Args& args) {
     db::Opened opened = db::open(state.db_path);
     const Date today = clock.today();
     // Everything is checked before the database is touched.
-    const BackupFile backup = read_backup_file(path);
+    const BackupFile backup = read_backup_file(path, today);
     const std::string timestamp = clock.now_utc();
     const SafetyCopyPlace safety{state.data_dir / "backups", today, clock.local_time(), path};
     return replace_with_backup(*opened.connection, backup,
@@ -47,6 +47,15 @@ Json import_backup(const CommandContext& context, const Args& args) {
   });
   emit_data_changed(context.app, "all");
   return to_json(summary);
+}
+
+Json inspect_backup(const CommandContext& context, const Args& args) {
+  const std::string path = args.required<std::string>("path");
+  const Clock& clock = context.clock;
+  // No connection: the database plays no part in reading a file.
+  BackupContents contents =
+      run_backup_worker([&] { return contents_of(read_backup_file(path, clock.today())); });
+  return to_json(contents);
 }
 
 }  // namespace brivel::commands

@@ -24,6 +24,11 @@ Json export_backup(const CommandContext& context, const Args& args);
 // "data-changed" {"scope": "all"}. A failure changes nothing and emits nothing.
 Json import_backup(const CommandContext& context, const Args& args);
 
+// `path`: a backup file. Reads and checks it exactly as import_backup does (the same failures
+// for the same file) and answers what it holds: {exportedAt, appVersion, challenges, checkins,
+// tasks}. Writes nothing and emits nothing.
+Json inspect_backup(const CommandContext& context, const Args& args);
+
 // "La tarea de copia de seguridad falló: TEXT.": the worker delivered no result.
 AppError backup_worker_failed(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include "db/state.hpp"
 #include "lib/clock.hpp"
 #include "repo/challenges.hpp"
+#include "repo/rollover.hpp"
 
 namespace brivel::commands {
 namespace {
@@ -121,7 +122,9 @@ Json create_challenge(const CommandContext& context, const Args& args) {
   NewChallengeInput in = args.decode("input", decode_new);
   validate_new_challenge(in.fields);
   const std::string now = context.clock.now_utc();
+  const Date today = context.clock.today();
   Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+    check_rollover_room_for(db, in.id, in.fields, false, today);
     insert_challenge(db, in.id, in.fields, now);
     auto row = find_challenge(db, in.id);
     if (!row) throw AppError::db("inserted challenge disappeared");
@@ -135,6 +138,7 @@ Json update_challenge(const CommandContext& context, const Args& args) {
   auto id = args.required<std::string>("id");
   ChallengeUpdate update = args.decode("input", decode_update);
   const std::string now = context.clock.now_utc();
+  const Date today = context.clock.today();
   Challenge stored = context.state().db.with([&](SQLite::Database& db) {
     Challenge current = brivel::get_challenge(db, id);
     ChallengeFields merged = merge(current.fields, update);
@@ -144,6 +148,7 @@ Json update_challenge(const CommandContext& context, const Args& args) {
                      "No se puede cambiar la estructura (inicio, periodicidad o duración) de un "
                      "reto que ya tiene marcas.");
     }
+    check_rollover_room_for(db, id, merged, current.archived_at.has_value(), today);
     update_challenge_row(db, id, merged, now);
     return brivel::get_challenge(db, id);
   });
@@ -164,7 +169,12 @@ Json set_challenge_archived(const CommandContext& context, const Args& args) {
   auto id = args.required<std::string>("id");
   bool archived = args.required<bool>("archived");
   const std::string now = context.clock.now_utc();
+  const Date today = context.clock.today();
   Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+    // Back among the active ones, it is rolled over again.
+    if (auto current = find_challenge(db, id); current && !archived) {
+      check_rollover_room_for(db, id, current->fields, false, today);
+    }
     set_archived(db, id, archived, now);
     return brivel::get_challenge(db, id);
   });

@@ -54,6 +54,7 @@ constexpr std::array kCommands{
     Command{"set_theme", RunsOn::Main, &set_theme},
     Command{"export_backup", RunsOn::Async, &export_backup},
     Command{"import_backup", RunsOn::Async, &import_backup},
+    Command{"inspect_backup", RunsOn::Async, &inspect_backup},
     Command{"check_updates", RunsOn::Async, &check_updates},
     Command{"ensure_notification_permission", RunsOn::Main, &ensure_notification_permission},
     Command{"app_info", RunsOn::Main, &app_info},

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "logic/challenge_rules.hpp"
+#include "logic/rollover_rules.hpp"
 #include "logic/task_rules.hpp"
 #include "logic/text.hpp"
 
@@ -280,6 +282,29 @@ void check_backup(const BackupFile& file) {
   check_challenges(data.challenges, challenge_ids);
   check_checkins(data.checkins, challenge_ids);
   check_tasks(data.tasks);
+}
+
+void check_backup_rollover(const BackupData& data, Date today) {
+  std::unordered_map<std::string_view, std::vector<PeriodMarks::Mark>> gathered;
+  for (const Checkin& k : data.checkins) {
+    gathered[k.challenge_id].push_back({k.period_index, k.status});
+  }
+  auto total = static_cast<std::int64_t>(data.checkins.size());
+  for (const Challenge& c : data.challenges) {
+    auto found = gathered.find(c.id);
+    const PeriodMarks marks(found == gathered.end() ? std::vector<PeriodMarks::Mark>{}
+                                                    : std::move(found->second));
+    const std::int64_t due = missed_marks_due(c.fields, c.archived_at.has_value(), today, marks);
+    total += due;
+    if (total > kMaxCheckinsAfterRollover) {
+      throw AppError::validation_field(
+          "challenges.startDate",
+          "El reto '" + c.id + "' de la copia tendría " + num(due) +
+              " periodos pasados marcados como no cumplidos al importarla, y los datos "
+              "superarían el máximo de " +
+              num(kMaxCheckinsAfterRollover) + " marcas que admite una copia de seguridad.");
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

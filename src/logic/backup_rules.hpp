@@ -54,6 +54,11 @@ AppError oversized_import_error();
 // then every challenge, every check-in and every task in file order.
 void check_backup(const BackupFile& file);
 
+// Throws the validation error (field "challenges.startDate") naming the first challenge, in file
+// order, by which the missed marks that the import's rollover of `today` writes would take the
+// file's check-ins past what a backup file may hold. For a file that passed check_backup.
+void check_backup_rollover(const BackupData& data, Date today);
+
 // Safety copies are named "brivel-backup-YYYY-MM-DD-HH-MM-SS.json" after the local date and time
 // they were written at; a second copy within the same second gets "-2" before ".json", the next
 // "-3", and so on.

@@ -23,6 +23,8 @@ class PeriodMarks {
   // Adds or replaces the mark of `index`; cheapest in ascending order of index.
   void set(std::int64_t index, PeriodStatus status);
   PeriodStatus status(std::int64_t index) const;
+  // How many periods before `index` have a mark.
+  std::int64_t count_below(std::int64_t index) const;
   bool done(std::int64_t index) const { return status(index) == PeriodStatus::Done; }
   // The indexes marked done, ascending.
   std::vector<std::int64_t> done_indexes() const;

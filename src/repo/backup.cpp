@@ -238,7 +238,7 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
   return s;
 }
 
-BackupFile read_backup_file(const std::string& path) {
+BackupFile read_backup_file(const std::string& path, Date today) {
   check_json_extension(fs::path(path).filename().string());
   auto unreadable = [&path](int error) {
     return AppError::io("No se pudo leer la copia '" + path + "': " + os_error_text(error) + ".");
@@ -282,7 +282,25 @@ BackupFile read_backup_file(const std::string& path) {
   BackupFile file = parse_backup(bytes);
   std::string().swap(bytes);  // the records hold their own copies
   check_backup(file);
+  check_backup_rollover(file.data, today);
   return file;
+}
+
+BackupContents contents_of(const BackupFile& backup) {
+  const BackupData& data = backup.data;
+  return {backup.exported_at, backup.app_version, static_cast<std::int64_t>(data.challenges.size()),
+          static_cast<std::int64_t>(data.checkins.size()),
+          static_cast<std::int64_t>(data.tasks.size())};
+}
+
+Json to_json(const BackupContents& c) {
+  Json out = Json::object();
+  out["exportedAt"] = c.exported_at;
+  out["appVersion"] = c.app_version;
+  out["challenges"] = c.challenges;
+  out["checkins"] = c.checkins;
+  out["tasks"] = c.tasks;
+  return out;
 }
 
 std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place,

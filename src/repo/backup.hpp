@@ -70,9 +70,25 @@ struct ImportSummary {
 Json to_json(const ImportSummary& summary);
 
 // Reads and checks the file at `path` before anything is touched: the extension, that it is a
-// readable regular file within the size limit, its structure, and every rule of its contents.
-// Throws the first failure.
-BackupFile read_backup_file(const std::string& path);
+// readable regular file within the size limit, its structure, every rule of its contents, and
+// that the rollover of `today` would leave its data within what a backup file may hold
+// (check_backup_rollover). Throws the first failure. The import and the inspection both read
+// files through here, so a file gets the same answer from both.
+BackupFile read_backup_file(const std::string& path, Date today);
+
+// What a checked backup file holds, as its inspection tells it before an import.
+struct BackupContents {
+  std::string exported_at;  // as written in the file
+  std::string app_version;
+  std::int64_t challenges = 0;
+  std::int64_t checkins = 0;
+  std::int64_t tasks = 0;
+};
+
+BackupContents contents_of(const BackupFile& backup);
+
+// {exportedAt, appVersion, challenges, checkins, tasks}.
+Json to_json(const BackupContents& contents);
 
 // Where and when the safety copy of an import is written.
 struct SafetyCopyPlace {

@@ -82,6 +82,12 @@ std::vector<Checkin> list_all_checkins(SQLite::Database& db) {
   return out;
 }
 
+std::int64_t count_all_checkins(SQLite::Database& db) {
+  SQLite::Statement q(db, "SELECT COUNT(*) FROM checkins");
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
 MarksByChallenge read_marks(SQLite::Database& db) {
   db::RowReader rows(db, "SELECT challenge_id, period_index, status FROM checkins");
   // Rows come in storage order: gather each challenge's marks, then sort each list once.

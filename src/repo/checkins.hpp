@@ -32,6 +32,9 @@ struct NewCheckin {
 // The check-ins of one challenge, by period index.
 std::vector<Checkin> list_checkins(SQLite::Database& db, std::string_view challenge_id);
 
+// How many check-ins there are, of every challenge.
+std::int64_t count_all_checkins(SQLite::Database& db);
+
 // Every check-in, by challenge id and then period index.
 std::vector<Checkin> list_all_checkins(SQLite::Database& db);
 

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "base/date.hpp"
+#include "logic/challenge_rules.hpp"
 
 namespace brivel {
 
@@ -25,5 +26,12 @@ RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_vie
 // challenge id and period index, and records `today` as `last_rollover_on`. Runs inside the
 // caller's transaction.
 RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp);
+
+// For challenge `id` entered by hand, about to be stored with `fields` (`archived` or not): when
+// that makes the rollover of `today` owe it more missed marks than it does now, throws the
+// Validation error of check_rollover_room if those marks, the stored check-ins and the marks the
+// rollover owes the other active challenges would be more than a backup file may hold.
+void check_rollover_room_for(SQLite::Database& db, const std::string& id,
+                             const ChallengeFields& fields, bool archived, Date today);
 
 }  // namespace brivel

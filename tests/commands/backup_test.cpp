@@ -729,6 +729,97 @@ TEST_F(BackupTest, TheSafetyCopyIgnoresTheRecordLimits) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Inspection before an import.
+
+TEST_F(BackupTest, InspectionTellsWhatAGoodFileHoldsAndWritesNothing) {
+  populate();
+  Json j = sample_backup();
+  j["exportedAt"] = "2026-11-09 09:15:00.5+01:00";  // told as written, not normalised
+  j["appVersion"] = "0.9.0";
+  j["data"]["tasks"].push_back(j["data"]["tasks"][0]);
+  j["data"]["tasks"][2]["id"] = "t-third";
+  write_text(file("copia.json"), j.dump(2));
+  const std::vector<std::string> before = everything();
+
+  const CallOutcome out = f.call("inspect_backup", {{"path", file("copia.json")}});
+  ASSERT_EQ(out.kind, CallOutcome::Kind::Ok) << out.value << out.plain;
+  EXPECT_EQ(out.value.dump(), R"({"exportedAt":"2026-11-09 09:15:00.5+01:00","appVersion":"0.9.0",)"
+                              R"("challenges":2,"checkins":2,"tasks":3})");
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(f.app.events().empty());
+  EXPECT_FALSE(fs::exists(backups()));  // no safety copy either
+  EXPECT_EQ(entries(files.path()), std::vector<std::string>{"copia.json"});
+  EXPECT_EQ(find_command("inspect_backup")->runs_on, RunsOn::Async);
+}
+
+TEST_F(BackupTest, InspectionRefusesADamagedFileWithTheImportsOwnError) {
+  fs::create_directories(files.path() / "carpeta.json");
+  write_text(file("copia.txt"), sample_backup().dump());
+  write_text(file("vacia.json"), "");
+  write_text(file("truncada.json"), sample_backup().dump().substr(0, 300));
+  write_text(file("grande.json"), sample_backup().dump());
+  fs::resize_file(file("grande.json"), static_cast<std::uintmax_t>(kMaxBackupBytes) + 1);
+  auto damaged = [this](const std::string& name, const std::function<void(Json&)>& change) {
+    Json j = sample_backup();
+    change(j);
+    write_text(file(name), j.dump());
+  };
+  damaged("formato.json", [](Json& j) { j["format"] = "otra-cosa"; });
+  damaged("fecha.json", [](Json& j) { j["exportedAt"] = "2026-11-09"; });
+  damaged("limite.json", [](Json& j) { j["data"]["challenges"][1]["totalPeriods"] = 100001; });
+  damaged("duplicada.json", [](Json& j) { j["data"]["checkins"][1] = j["data"]["checkins"][0]; });
+  damaged("titulo.json", [](Json& j) { j["data"]["tasks"][1]["title"] = " "; });
+
+  populate();
+  const std::vector<std::string> before = everything();
+  for (const char* name :
+       {"copia.txt", "falta.json", "carpeta.json", "vacia.json", "truncada.json", "grande.json",
+        "formato.json", "fecha.json", "limite.json", "duplicada.json", "titulo.json"}) {
+    const Json args = {{"path", file(name)}};
+    const CallOutcome inspected = f.call("inspect_backup", args);
+    ASSERT_EQ(inspected.kind, CallOutcome::Kind::Error) << name << ": " << inspected.value;
+    EXPECT_EQ(everything(), before) << name;
+    EXPECT_EQ(inspected.value, f.error("import_backup", args)) << name;
+  }
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(f.app.events().empty());
+  EXPECT_FALSE(fs::exists(backups()));
+}
+
+TEST_F(BackupTest, AnImportWhoseRolloverWouldPassTheCheckinLimitIsRefusedBeforeWriting) {
+  // Each old challenge owes the rollover 46333 missed days on 2026-11-09; four fit beside the
+  // file's two check-ins in what a backup file may hold, the fifth does not.
+  Json j = sample_backup();
+  Json old = j["data"]["challenges"][0];
+  old["startDate"] = "1900-01-01";
+  old["totalPeriods"] = 100000;
+  old["missedPolicy"] = "mark_missed";
+  for (int i = 0; i < 5; ++i) {
+    old["id"] = "c-old-" + std::to_string(i);
+    j["data"]["challenges"].push_back(old);
+  }
+  write_text(file("copia.json"), j.dump());
+  populate();
+  const std::vector<std::string> before = everything();
+  const std::string refused =
+      R"({"code":"validation","message":"El reto 'c-old-4' de la copia tendría 46333 periodos )"
+      R"(pasados marcados como no cumplidos al importarla, y los datos superarían el máximo de )"
+      R"(200000 marcas que admite una copia de seguridad.","details":{"field":)"
+      R"("challenges.startDate"}})";
+  EXPECT_EQ(f.error("import_backup", {{"path", file("copia.json")}}).dump(), refused);
+  EXPECT_EQ(f.error("inspect_backup", {{"path", file("copia.json")}}).dump(), refused);
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(f.app.events().empty());
+  EXPECT_FALSE(fs::exists(backups()));
+
+  j["data"]["challenges"].erase(j["data"]["challenges"].size() - 1);
+  write_text(file("cabe.json"), j.dump());
+  EXPECT_EQ(import_from(file("cabe.json"))["challenges"], 6);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM checkins"),
+            std::vector<std::string>{"1:" + std::to_string(2 + 4 * 46333) + "|"});
+}
+
+// ---------------------------------------------------------------------------------------------
 // The worker.
 
 TEST(BackupWorkerTest, DeliversTheResultFromAThreadOfItsOwn) {

@@ -230,5 +230,48 @@ TEST_F(ChallengesTest, ArchiveKeepsFirstTimeAndDeleteTakesCheckinsAlong) {
             0);
 }
 
+TEST_F(ChallengesTest, ChallengesEnteredByHandLeaveRoomForTheMarksOfTheirRollover) {
+  // Each of these owes the rollover 46333 missed days on 2026-11-09; four fit in what a backup
+  // file may hold, with or without a rollover between them.
+  auto old = [](const std::string& id, const std::string& policy = "mark_missed") {
+    return daily(id,
+                 {{"startDate", "1900-01-01"}, {"totalPeriods", 100000}, {"missedPolicy", policy}});
+  };
+  const std::string refused =
+      R"({"code":"validation","message":"Con esta fecha de inicio el reto tendría 46333 periodos )"
+      R"(pasados marcados como no cumplidos, y los datos superarían el máximo de 200000 marcas )"
+      R"(que admite una copia de seguridad. Elige una fecha de inicio más reciente.",)"
+      R"("details":{"field":"startDate"}})";
+  for (const char* id : {"a", "b", "c"}) create(old(id));
+  f.ok("today_snapshot");  // the rollover writes the marks of the first three
+  create(old("d"));
+  f.app.clear_events();
+
+  EXPECT_EQ(create_error(old("e")).dump(), refused);
+  create(old("e", "keep_pending"));
+  auto update_error = [this](const std::string& id, const Json& input) {
+    return f.error("update_challenge", {{"id", id}, {"input", input}}).dump();
+  };
+  EXPECT_EQ(update_error("e", {{"missedPolicy", "mark_missed"}}), refused);
+  // A change that adds nothing to the rollover is never refused.
+  EXPECT_EQ(f.ok("update_challenge", {{"id", "d"}, {"input", {{"name", "Otro"}}}})["name"], "Otro");
+
+  f.ok("set_challenge_archived", {{"id", "d"}, {"archived", true}});
+  f.ok("update_challenge", {{"id", "e"}, {"input", {{"missedPolicy", "mark_missed"}}}});
+  EXPECT_EQ(f.error("set_challenge_archived", {{"id", "d"}, {"archived", false}}).dump(), refused);
+  EXPECT_EQ(f.ok("get_challenge", {{"id", "d"}})["archivedAt"], "2026-11-09T08:15:00Z");
+
+  // A later start leaves room.
+  EXPECT_EQ(
+      create(daily("f", {{"startDate", "2026-01-01"}, {"missedPolicy", "mark_missed"}}))["id"],
+      "f");
+  f.clock.advance_days(1);  // the next day's rollover writes what the four active ones owe
+  f.ok("today_snapshot");
+  EXPECT_EQ(f.state->db.with([](SQLite::Database& db) {
+    return db.execAndGet("SELECT COUNT(*) FROM checkins").getInt64();
+  }),
+            4 * 46334 + 30);
+}
+
 }  // namespace
 }  // namespace brivel

@@ -111,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     file = brivel::parse_backup(bytes);
     brivel::check_backup(file);
+    brivel::check_backup_rollover(file.data, brivel::Date::ymd(2026, 11, 9));
   } catch (const brivel::AppError&) {
     return 0;  // a refusal, as it should be
   }

@@ -348,6 +348,88 @@ TEST(BackupRulesTest, RecordCountsAreCheckedBeforeTheRecords) {
                                        "20000.")));
 }
 
+// The first challenge named by the rollover bound of an import on 2026-11-09, or "(passed)".
+std::string rollover_bound_result(const BackupData& data) {
+  try {
+    check_backup_rollover(data, Date::ymd(2026, 11, 9));
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Validation);
+    EXPECT_EQ((*e.details())["field"], "challenges.startDate");
+    return e.message();
+  }
+  return "(passed)";
+}
+
+TEST(BackupRulesTest, AnImportWhoseRolloverWouldPassTheCheckinLimitIsRefused) {
+  // A daily mark_missed challenge from the earliest start has 46333 periods to settle on
+  // 2026-11-09; four of them leave room for 14668 other check-ins.
+  const BackupData sample = parse_backup(sample_backup().dump()).data;
+  Challenge old = sample.challenges[0];
+  old.fields.start_date = "1900-01-01";
+  old.fields.total_periods = 100000;
+  old.fields.missed_policy = MissedPolicy::MarkMissed;
+  Checkin mark = sample.checkins[0];
+  auto with = [&](int challenges, int other_marks, auto&& change) {
+    BackupData d = sample;
+    for (int i = 0; i < challenges; ++i) {
+      old.id = "c" + std::to_string(i);
+      d.challenges.push_back(old);
+    }
+    // Marks of c-read: never settled by the rollover, since it keeps its periods pending.
+    for (int i = 0; i < other_marks; ++i) {
+      mark.id = 1000 + i;
+      mark.period_index = 1000 + i;
+      d.checkins.push_back(mark);
+    }
+    change(d);
+    return rollover_bound_result(d);
+  };
+  auto same = [](BackupData&) {};
+  const std::string fourth =
+      "El reto 'c3' de la copia tendría 46333 periodos pasados marcados como no cumplidos al "
+      "importarla, y los datos superarían el máximo de 200000 marcas que admite una copia de "
+      "seguridad.";
+  struct Case {
+    std::string name;
+    std::string result;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the sample", rollover_bound_result(sample), "(passed)"},
+      {"four challenges and the file's marks up to the limit", with(4, 14666, same), "(passed)"},
+      {"one mark more", with(4, 14667, same), fourth},
+      {"the first challenge in file order past the limit is named", with(6, 0, same),
+       "El reto 'c4' de la copia tendría 46333 periodos pasados marcados como no cumplidos al "
+       "importarla, y los datos superarían el máximo de 200000 marcas que admite una copia de "
+       "seguridad."},
+      {"archived challenges are not rolled over",
+       with(6, 0,
+            [](BackupData& d) {
+              d.challenges[3].archived_at = "2026-01-01T00:00:00Z";
+              d.challenges[4].archived_at = "2026-01-01T00:00:00Z";
+            }),
+       "(passed)"},
+      {"nor are those that keep their periods pending",
+       with(
+           5, 0,
+           [](BackupData& d) { d.challenges[2].fields.missed_policy = MissedPolicy::KeepPending; }),
+       "(passed)"},
+      {"a mark of a settled period takes the place of a missed one",
+       with(4, 14666,
+            [&](BackupData& d) {
+              Checkin settled = mark;
+              settled.challenge_id = "c0";
+              for (int i = 0; i < 10; ++i) {
+                settled.id = 500000 + i;
+                settled.period_index = i;
+                d.checkins.push_back(settled);
+              }
+            }),
+       "(passed)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+}
+
 TEST(SafetyCopyNameTest, NamesCarryTheLocalDateAndTime) {
   const Date day = Date::ymd(2026, 11, 9);
   EXPECT_EQ(safety_copy_name(day, {8, 5, 3}), "brivel-backup-2026-11-09-08-05-03.json");

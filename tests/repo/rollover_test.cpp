@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
+#include "support/captured_output.hpp"
 #include "support/challenge_test.hpp"
 #include "support/fake_app.hpp"
 
@@ -134,6 +135,71 @@ TEST_F(RolloverTest, AnEarlierClockRunsAgainAndOnlyFillsGaps) {
   EXPECT_EQ(run(today).periods_marked, 8);
   EXPECT_EQ(run(Date::ymd(2026, 11, 5)).periods_marked, 0);
   EXPECT_EQ(last_rollover(), Json("2026-11-05"));
+}
+
+TEST_F(RolloverTest, AClockThatRanAheadLeavesNoMissedMarkOnAPeriodThatHasNotEnded) {
+  // "id:index:status" of every check-in, by challenge and period.
+  auto statuses = [this] {
+    return f.state->db.with([](SQLite::Database& db) {
+      SQLite::Statement q(db,
+                          "SELECT challenge_id || ':' || period_index || ':' || status FROM "
+                          "checkins ORDER BY challenge_id, period_index");
+      std::vector<std::string> out;
+      while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+      return out;
+    });
+  };
+  // What the rollover on `day` alone gives weekly challenge "w" (from Monday 2026-10-05), beside
+  // the user's marks: every week before the current one missed, but week 4 (missed by hand) and
+  // week 5 (done by hand); and the two weeks of "keep" missed by hand.
+  auto settled_by = [](std::int64_t current_week) {
+    std::vector<std::string> out{"keep:5:missed", "keep:171:missed"};
+    for (std::int64_t i = 0; i < std::max<std::int64_t>(current_week, 6); ++i) {
+      out.push_back("w:" + std::to_string(i) + (i == 5 ? ":done" : ":missed"));
+    }
+    return out;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Date> back;  // the dates of the runs after the clock ran ahead
+    std::int64_t current_week;
+  };
+  const Case cases[] = {
+      {"straight back", {Date::ymd(2026, 11, 10)}, 5},
+      {"back in two steps", {Date::ymd(2028, 6, 1), Date::ymd(2026, 11, 10)}, 5},
+      {"back to a later day", {Date::ymd(2026, 12, 1)}, 8},
+  };
+  for (const Case& c : cases) {
+    f.state->db.with([](SQLite::Database& db) {
+      db.exec("DELETE FROM challenges; DELETE FROM settings WHERE key = 'last_rollover_on'");
+    });
+    challenge("w", "weekly", "2026-10-05", {{"totalPeriods", 1000}});
+    challenge("keep", "weekly", "2026-10-05", {{"totalPeriods", 1000}}, "keep_pending");
+    f.clock.set(Date::ymd(2026, 11, 9));
+    mark("w", 4, "missed");  // a week that has ended, missed by hand
+    mark("w", 5, "done");
+    mark("keep", 5, "missed");  // the current week, missed by hand
+    run(Date::ymd(2026, 11, 9));
+    // The clock runs ahead for a week; the user marks by it.
+    run(Date::ymd(2030, 1, 7));
+    run(Date::ymd(2030, 1, 14));
+    f.clock.set(Date::ymd(2030, 1, 14));
+    mark("keep", 171, "missed");  // the week that was current then: the user's, it stays
+    ASSERT_EQ(statuses().size(), 173u) << c.name;
+
+    testing::CapturedOutput output;
+    for (Date day : c.back) run(day);
+    const std::string log = output.text();
+    EXPECT_EQ(statuses(), settled_by(c.current_week)) << c.name;
+    EXPECT_EQ(last_rollover(), Json(format_date(c.back.back()))) << c.name;
+    EXPECT_NE(log.find("the date went back since the last rollover"), std::string::npos) << log;
+    if (c.back.size() == 1) {
+      // Weeks 6 to 170, those that have not ended by the day the clock went back to.
+      const int removed = c.current_week == 5 ? 165 : 165 - 2;
+      EXPECT_NE(log.find("missed_marks_removed=" + std::to_string(removed)), std::string::npos)
+          << log;
+    }
+  }
 }
 
 }  // namespace
