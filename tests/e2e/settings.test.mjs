@@ -258,6 +258,22 @@ test('a backup exported through the save dialog comes back through the open dial
     await confirmation.getText(),
     /Esta acción reemplazará todos los retos, marcas, tareas y preferencias actuales\. ¿Quieres continuar\?/,
   );
+  // Read and checked before it is offered: when it was made, what it holds, the safety copy.
+  const made = new Date(exported.exportedAt);
+  const day = new Intl.DateTimeFormat('es-ES', { day: 'numeric', month: 'long', year: 'numeric' });
+  const time = new Intl.DateTimeFormat('es-ES', { hour: '2-digit', minute: '2-digit' });
+  const shownText = await confirmation.getText();
+  assert.ok(
+    shownText.includes(`Creada: ${day.format(made)}, ${time.format(made)}`),
+    shownText,
+  );
+  assert.ok(shownText.includes('Contiene: 1 reto, 0 marcas y 1 tarea'), shownText);
+  assert.ok(
+    shownText.includes(
+      'Antes de reemplazarlos, Brivel guarda una copia de seguridad de tus datos actuales.',
+    ),
+    shownText,
+  );
   await shoot('settings-import-confirmation-light.png');
   await expectAccessible('import confirmation, light');
   await driver.executeScript("document.documentElement.setAttribute('data-theme', 'dark');");
@@ -330,17 +346,16 @@ test('cancelled dialogs change nothing', async () => {
   assert.deepEqual(readdirSync(files), filesBefore);
 });
 
-test('a file that is no backup is refused with the reason', async () => {
+test('a file that is no backup is refused with the reason, before anything is asked', async () => {
   const notes = join(files, 'notas.json');
   writeFileSync(notes, '{"hola": 1}\n');
   await button('Importar copia').click();
   await dialogs.open(notes);
-  await driver.wait(until.elementLocated(byText('button', 'Reemplazar datos')), 10000);
-  await button('Reemplazar datos').click();
   const role = await waitForToast(
     'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
   );
   assert.equal(role, 'alert');
+  assert.equal((await driver.findElements(By.css('dialog[open]'))).length, 0);
   await shoot('settings-import-refused.png');
   assert.deepEqual(
     (await call('list_tasks', { filter: 'all' })).map((t) => t.title),
