@@ -263,10 +263,7 @@ test('a backup exported through the save dialog comes back through the open dial
   const day = new Intl.DateTimeFormat('es-ES', { day: 'numeric', month: 'long', year: 'numeric' });
   const time = new Intl.DateTimeFormat('es-ES', { hour: '2-digit', minute: '2-digit' });
   const shownText = await confirmation.getText();
-  assert.ok(
-    shownText.includes(`Creada: ${day.format(made)}, ${time.format(made)}`),
-    shownText,
-  );
+  assert.ok(shownText.includes(`Creada: ${day.format(made)}, ${time.format(made)}`), shownText);
   assert.ok(shownText.includes('Contiene: 1 reto, 0 marcas y 1 tarea'), shownText);
   assert.ok(
     shownText.includes(
