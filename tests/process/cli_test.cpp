@@ -129,6 +129,50 @@ testing::ProcessResult start_headless(const fs::path& data,
   return child.finish();
 }
 
+// Results that never reached standard output made a successful run: a script reading them got
+// nothing and status 0.
+TEST(CommandLineTest, OutputThatCannotBeWrittenFailsTheRun) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  const std::string batch =
+      "{\"cmd\":\"app_info\"}\n"
+      "{\"cmd\":\"create_task\",\"args\":{\"input\":{\"title\":\"x\"}}}\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{BRIVEL_BINARY, "--version"}, ""},
+      {{BRIVEL_BINARY, "--help"}, ""},
+      {brivel(data, {"call", "list_tasks"}), ""},
+      {brivel(data, {"call", "export_backup",
+                     R"({"path":")" + (tmp.path() / "copy.json").string() + R"("})"}),
+       ""},
+      {brivel(data, {"call", "--batch"}), batch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    for (const char* sink : {"/dev/null", "/dev/full"}) {
+      std::vector<std::string> args{"sh", "-c", std::string("exec \"$@\" >") + sink, "sh"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const auto r = run_process(args, kPlainLog, c.input);
+      if (sink == std::string("/dev/null")) {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err.find("could not write"), std::string::npos) << r.err;
+      } else {
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find("brivel: could not write the standard output: No space left on "
+                             "device\n"),
+                  std::string::npos)
+            << r.err;
+      }
+    }
+  }
+  // The batch stopped at its first unwritten answer: the /dev/null run made the one task.
+  const auto tasks = run_process(brivel(data, {"call", "list_tasks"}), kPlainLog);
+  EXPECT_EQ(nlohmann::json::parse(tasks.out).size(), 1u) << tasks.out;
+}
+
 TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   TempDir tmp;
   fs::path data = tmp.path() / "new" / "com.dalvo.brivel";
@@ -166,6 +210,40 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   auto m2 = messages(second.out);
   EXPECT_EQ(std::count(m2.begin(), m2.end(), "migration applied"), 0);
   EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "1");
+}
+
+// A SIGKILL while a backup was written left its temporary file, with the person's data, for good.
+TEST(HeadlessTest, StaleBackupTemporariesGoAtStartAndAtTheNextExport) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  const fs::path backups = data / "backups";
+  const fs::path exports = tmp.path() / "exports";
+  fs::create_directories(backups);
+  fs::create_directories(exports);
+  auto plant = [](const fs::path& file, std::chrono::hours old) {
+    std::ofstream(file) << "personal data";
+    fs::last_write_time(file, fs::last_write_time(file) - old);
+  };
+  for (const fs::path& dir : {backups, exports}) {
+    plant(dir / ".brivel-backup-Stale1.tmp", std::chrono::hours(30));
+    plant(dir / ".brivel-backup-Fresh1.tmp", std::chrono::hours(1));
+    plant(dir / "mine-Stale1.tmp", std::chrono::hours(30));
+  }
+  const auto started = start_headless(data);
+  EXPECT_NE(started.out.find("stale temporary file deleted file=\".brivel-backup-Stale1.tmp\""),
+            std::string::npos)
+      << started.out;
+  const auto exported = run_process(
+      brivel(data, {"call", "export_backup",
+                    R"({"path":")" + (exports / "copy.json").string() + R"("})"}),
+      kPlainLog);
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  for (const fs::path& dir : {backups, exports}) {
+    SCOPED_TRACE(dir.filename());
+    EXPECT_FALSE(fs::exists(dir / ".brivel-backup-Stale1.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".brivel-backup-Fresh1.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "mine-Stale1.tmp"));
+  }
 }
 
 TEST(HeadlessTest, OneRunsPerDataDirectoryAndCallWorksBesideIt) {
