@@ -36,6 +36,8 @@ inline constexpr std::string_view kLastRolloverOn = "last_rollover_on";
 inline constexpr std::string_view kSchemaHint = "schema_hint";
 inline constexpr std::string_view kUpdatesAutoCheck = "updates_auto_check";
 inline constexpr std::string_view kLastUpdateCheckOn = "last_update_check_on";
+// The latest dates a reminder went out on, for the reminder alone (not in the record above).
+inline constexpr std::string_view kReminderDates = "reminder_dates";
 }  // namespace settings_key
 
 // Reads every row (caller holds the lock). A stored value that is not JSON fails the whole read
