@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -24,6 +26,29 @@ std::string file_label(const fs::path& path) {
   return name.empty() ? std::string("database") : name;
 }
 
+// Whether the program may write to `path`; a failure that says nothing about that (a missing
+// file) counts as writable, for the open itself to report.
+bool writable(const fs::path& path) {
+  if (::access(path.c_str(), W_OK) == 0) return true;
+  return errno != EROFS && errno != EACCES && errno != EPERM;
+}
+
+// SQLite opens a file it may not write to read-only, without a word, and every start writes
+// (the migration's gate, the rollover): it failed with "attempt to write a readonly database",
+// or could not even read, lacking the shared-memory file WAL needs beside the database. The
+// user is told what to change instead.
+void refuse_read_only(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!writable(folder)) {
+    throw AppError::io("La carpeta de datos es de solo lectura: " + folder.string() +
+                       ". Brivel necesita poder escribir en ella.");
+  }
+  if (!writable(path)) {
+    throw AppError::io("El archivo de datos es de solo lectura: " + path.string() +
+                       ". Brivel necesita poder escribir en él.");
+  }
+}
+
 }  // namespace
 
 void configure(SQLite::Database& db) {
@@ -38,6 +63,7 @@ Opened open(const fs::path& path) {
   std::error_code ec;
   const bool existed = fs::exists(path, ec);
   if (path.has_parent_path()) create_private_directory(path.parent_path());
+  refuse_read_only(path);
 
   Opened out;
   try {

@@ -111,6 +111,46 @@ TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
   EXPECT_NE(blocked.err.find("failed to set up Brivel"), std::string::npos) << blocked.err;
 }
 
+// A read-only data directory failed every command with "attempt to write a readonly database".
+// Permission bits do not stop root, so the directory is made read-only for real: a read-only
+// bind mount over it in a mount namespace of the child's own, gone when the child ends.
+TEST(CallModeTest, AReadOnlyDataDirectoryIsNamedInTheUsersWords) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  ASSERT_EQ(run_process(brivel(data, {"call", "create_task",
+                                      R"({"input":{"title":"leer"}})"}),
+                        kPlainLog)
+                .exit_code,
+            0);
+  auto read_only = [&data](std::vector<std::string> command) {
+    std::vector<std::string> args{
+        "unshare", "-m", "sh", "-c",
+        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+        data.string()};
+    args.insert(args.end(), command.begin(), command.end());
+    return run_process(args, kPlainLog);
+  };
+  const auto probe = read_only({"sh", "-c", "! touch \"$0/probe\" 2>/dev/null", data.string()});
+  if (probe.exit_code != 0) {
+    GTEST_SKIP() << "no read-only bind mount in a mount namespace here: " << probe.err;
+  }
+  const auto before = fs::last_write_time(data / "brivel.sqlite3");
+  const auto listed = read_only(brivel(data, {"call", "list_tasks"}));
+  EXPECT_EQ(listed.exit_code, 1) << listed.err;
+  EXPECT_EQ(listed.out, "{\"code\":\"io\",\"message\":\"La carpeta de datos es de solo lectura: " +
+                            data.string() + ". Brivel necesita poder escribir en ella.\"}\n");
+  const auto headless = read_only(brivel(data, {"--headless"}));
+  EXPECT_EQ(headless.exit_code, 1);
+  EXPECT_NE(headless.err.find("failed to set up Brivel: La carpeta de datos es de solo lectura"),
+            std::string::npos)
+      << headless.err;
+  EXPECT_EQ(fs::last_write_time(data / "brivel.sqlite3"), before);
+  // Writable again, it works as before.
+  const auto again = run_process(brivel(data, {"call", "list_tasks"}), kPlainLog);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(nlohmann::json::parse(again.out).size(), 1u) << again.out;
+}
+
 TEST(CommandLineTest, VersionHelpAndUsageErrors) {
   auto version = run_process({BRIVEL_BINARY, "--version"});
   EXPECT_EQ(version.exit_code, 0);
