@@ -209,8 +209,8 @@ class ArgumentBuilder {
     // Refused while parsing, before a deep value exists that copying or writing would recurse
     // through.
     if (open_.size() >= static_cast<std::size_t>(kMaxArgumentDepth)) {
-      throw DecodeError(fmt::format("invalid JSON arguments: nested deeper than {} levels",
-                                    kMaxArgumentDepth));
+      throw DecodeError(
+          fmt::format("invalid JSON arguments: nested deeper than {} levels", kMaxArgumentDepth));
     }
     Json& slot = next_slot();
     slot = std::move(container);
@@ -221,7 +221,7 @@ class ArgumentBuilder {
   std::vector<Json*> open_;  // the open containers, innermost last; stable, as nothing
                              // is added to a container once one inside it is open
   std::vector<std::unordered_set<std::string>> keys_;  // keys of each open object
-  Json* slot_ = nullptr;  // the member the last key made
+  Json* slot_ = nullptr;                               // the member the last key made
   std::string duplicate_;
 };
 
@@ -236,7 +236,8 @@ Json parse_arguments(std::string_view text) {
     // The library quotes the bytes it read last, which need not be UTF-8.
     throw DecodeError("invalid JSON arguments: " + replace_invalid_utf8(e.what()));
   }
-  if (!builder.duplicate().empty()) throw DecodeError("duplicate field `" + builder.duplicate() + "`");
+  if (!builder.duplicate().empty())
+    throw DecodeError("duplicate field `" + builder.duplicate() + "`");
   return builder.take();
 }
 

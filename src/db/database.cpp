@@ -2,9 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -26,24 +24,13 @@ std::string file_label(const fs::path& path) {
   return name.empty() ? std::string("database") : name;
 }
 
-// Whether the program may write to `path`; a failure that says nothing about that (a missing
-// file) counts as writable, for the open itself to report.
-bool writable(const fs::path& path) {
-  if (::access(path.c_str(), W_OK) == 0) return true;
-  return errno != EROFS && errno != EACCES && errno != EPERM;
-}
-
 // SQLite opens a file it may not write to read-only, without a word, and every start writes
-// (the migration's gate, the rollover): it failed with "attempt to write a readonly database",
-// or could not even read, lacking the shared-memory file WAL needs beside the database. The
-// user is told what to change instead.
+// (the migration's gate, the rollover): each command failed with "attempt to write a readonly
+// database", or could not even read, lacking the shared-memory file WAL needs beside the
+// database. The user is told what to change instead.
 void refuse_read_only(const fs::path& path) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  if (!writable(folder)) {
-    throw AppError::io("La carpeta de datos es de solo lectura: " + folder.string() +
-                       ". Brivel necesita poder escribir en ella.");
-  }
-  if (!writable(path)) {
+  require_writable_data_dir(path.has_parent_path() ? path.parent_path() : fs::path("."));
+  if (!may_write(path)) {
     throw AppError::io("El archivo de datos es de solo lectura: " + path.string() +
                        ". Brivel necesita poder escribir en él.");
   }

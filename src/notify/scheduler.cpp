@@ -76,7 +76,8 @@ std::vector<Date> parse_reminder_dates(std::string_view text) {
 std::string record_reminder_date(std::vector<Date> dates, Date day) {
   std::erase(dates, day);
   dates.push_back(day);
-  const std::size_t skip = dates.size() > kStoredReminderDates ? dates.size() - kStoredReminderDates : 0;
+  const std::size_t skip =
+      dates.size() > kStoredReminderDates ? dates.size() - kStoredReminderDates : 0;
   std::string text;
   for (std::size_t i = skip; i < dates.size(); ++i) {
     if (!text.empty()) text += ' ';

@@ -176,7 +176,8 @@ TEST(ArgsTest, ManyKeysAreCheckedForRepeatsObjectByObject) {
 // The one-pass parser gives what the library's own parser gives, keys in the order of the text.
 TEST(ArgsTest, ParsedArgumentsKeepEveryValueAndTheKeyOrder) {
   std::string many = "[";
-  for (int i = 0; i < 20000; ++i) many += fmt::format("{}{{\"z\":{},\"a\":[{}]}}", i ? "," : "", i, i);
+  for (int i = 0; i < 20000; ++i)
+    many += fmt::format("{}{{\"z\":{},\"a\":[{}]}}", i ? "," : "", i, i);
   many += "]";
   const std::string texts[] = {
       R"({"z":1,"a":{"y":[true,false,null,{"b":"t\u00e9xt"}],"c":-2,"d":1.5e3},"m":[],"n":{}})",

@@ -62,9 +62,9 @@ TEST_F(SettingsTest, InvalidStoredJsonFailsEveryRead) {
 // which poisoned the database for every later command, update_settings included.
 TEST_F(SettingsTest, AStoredValueBeyondTheNumberRangeCountsAsAbsent) {
   const Json defaults = f.ok("get_settings");
-  for (const char* key : {"theme", "notifications_enabled", "reminder_time", "last_notified_on",
-                          "last_rollover_on", "schema_hint", "updates_auto_check",
-                          "last_update_check_on"}) {
+  for (const char* key :
+       {"theme", "notifications_enabled", "reminder_time", "last_notified_on", "last_rollover_on",
+        "schema_hint", "updates_auto_check", "last_update_check_on"}) {
     SCOPED_TRACE(key);
     CommandFixture fixture;
     fixture.state->db.with([&](SQLite::Database& db) {

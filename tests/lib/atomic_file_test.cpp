@@ -35,7 +35,7 @@ TEST(AtomicFileTest, TemporaryNamesArePrefixSixLettersOrDigitsAndSuffix) {
     bool matches;
   };
   const Case cases[] = {
-      {".brivel-backup-aZ09xY.tmp", true},  {".brivel-backup-aZ09x.tmp", false},
+      {".brivel-backup-aZ09xY.tmp", true},   {".brivel-backup-aZ09x.tmp", false},
       {".brivel-backup-aZ09xYz.tmp", false}, {".brivel-backup-aZ-9xY.tmp", false},
       {".brivel-backup-aZ09xY.json", false}, {"brivel-backup-aZ09xY.tmp", false},
       {".brivel-backup-aZ09xY.tmp~", false},
@@ -54,12 +54,12 @@ TEST(AtomicFileTest, StaleTemporariesOfItsOwnPatternAreDeletedAtTheNextWrite) {
     std::ofstream(dir / name) << "personal data";
     age(dir / name, old);
   };
-  make(".brivel-backup-old001.tmp", std::chrono::hours(25));    // stale: deleted
-  make(".brivel-backup-new001.tmp", std::chrono::hours(23));    // a writer may still run
-  make(".brivel-backup-old0011.tmp", std::chrono::hours(48));   // not the pattern
-  make(".brivel-update-old001", std::chrono::hours(48));        // another writer's pattern
-  make("notes.tmp", std::chrono::hours(48));                    // the user's
-  fs::create_directory(dir / ".brivel-backup-dir001.tmp");      // not a regular file
+  make(".brivel-backup-old001.tmp", std::chrono::hours(25));   // stale: deleted
+  make(".brivel-backup-new001.tmp", std::chrono::hours(23));   // a writer may still run
+  make(".brivel-backup-old0011.tmp", std::chrono::hours(48));  // not the pattern
+  make(".brivel-update-old001", std::chrono::hours(48));       // another writer's pattern
+  make("notes.tmp", std::chrono::hours(48));                   // the user's
+  fs::create_directory(dir / ".brivel-backup-dir001.tmp");     // not a regular file
   age(dir / ".brivel-backup-dir001.tmp", std::chrono::hours(48));
   std::ofstream(tmp.path() / "target-of-link") << "x";
   fs::create_symlink(tmp.path() / "target-of-link", dir / ".brivel-backup-lnk001.tmp");
@@ -70,11 +70,11 @@ TEST(AtomicFileTest, StaleTemporariesOfItsOwnPatternAreDeletedAtTheNextWrite) {
     file.close();
     file.commit();
   }
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{
-                               ".brivel-backup-dir001.tmp", ".brivel-backup-lnk001.tmp",
-                               ".brivel-backup-new001.tmp", ".brivel-backup-old0011.tmp",
-                               ".brivel-update-old001", "copy.json", "notes.tmp",
-                               "target-of-link"}));
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{".brivel-backup-dir001.tmp", ".brivel-backup-lnk001.tmp",
+                                      ".brivel-backup-new001.tmp", ".brivel-backup-old0011.tmp",
+                                      ".brivel-update-old001", "copy.json", "notes.tmp",
+                                      "target-of-link"}));
   EXPECT_EQ(remove_stale_temporaries(dir / "missing", ".brivel-backup-", ".tmp"), 0u);
 }
 

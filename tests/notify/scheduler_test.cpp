@@ -266,10 +266,11 @@ TEST_F(ReminderTest, AtMostOneReminderPerDateWhateverTheClockDoes) {
     Kind expected;
   };
   const Step steps[] = {
-      {next, false, Kind::Sent},     {kToday, false, Kind::Sent},    {next, false, Kind::NotDue},
-      {kToday, false, Kind::NotDue}, {next, true, Kind::NotDue},     {kToday, true, Kind::NotDue},
-      {far, true, Kind::Sent},       {next, true, Kind::NotDue},     {far, false, Kind::NotDue},
-      {add_days(next, 1).value(), true, Kind::Sent},
+      {next, false, Kind::Sent},   {kToday, false, Kind::Sent},
+      {next, false, Kind::NotDue}, {kToday, false, Kind::NotDue},
+      {next, true, Kind::NotDue},  {kToday, true, Kind::NotDue},
+      {far, true, Kind::Sent},     {next, true, Kind::NotDue},
+      {far, false, Kind::NotDue},  {add_days(next, 1).value(), true, Kind::Sent},
   };
   std::optional<ReminderGuard> process;
   process.emplace();

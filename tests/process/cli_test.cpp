@@ -117,14 +117,16 @@ TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
 TEST(CallModeTest, AReadOnlyDataDirectoryIsNamedInTheUsersWords) {
   TempDir tmp;
   const fs::path data = tmp.path() / "data";
-  ASSERT_EQ(run_process(brivel(data, {"call", "create_task",
-                                      R"({"input":{"title":"leer"}})"}),
-                        kPlainLog)
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_process(brivel(data, {"call", "create_task", R"({"input":{"title":"leer"}})"}), kPlainLog)
+          .exit_code,
+      0);
   auto read_only = [&data](std::vector<std::string> command) {
     std::vector<std::string> args{
-        "unshare", "-m", "sh", "-c",
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
         "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
         data.string()};
     args.insert(args.end(), command.begin(), command.end());
@@ -273,10 +275,10 @@ TEST(HeadlessTest, StaleBackupTemporariesGoAtStartAndAtTheNextExport) {
   EXPECT_NE(started.out.find("stale temporary file deleted file=\".brivel-backup-Stale1.tmp\""),
             std::string::npos)
       << started.out;
-  const auto exported = run_process(
-      brivel(data, {"call", "export_backup",
-                    R"({"path":")" + (exports / "copy.json").string() + R"("})"}),
-      kPlainLog);
+  const auto exported =
+      run_process(brivel(data, {"call", "export_backup",
+                                R"({"path":")" + (exports / "copy.json").string() + R"("})"}),
+                  kPlainLog);
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
   for (const fs::path& dir : {backups, exports}) {
     SCOPED_TRACE(dir.filename());

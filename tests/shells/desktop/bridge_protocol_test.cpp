@@ -75,8 +75,8 @@ TEST(DecodeCallTest, AMessageTextIsParsedWithTheLimitsOfCall) {
   const Case cases[] = {
       {head + std::string(kMaxArgumentBytes - head.size() - 1, 'x') + "\"}",
        "invalid JSON arguments: longer than 16777216 bytes"},
-      {R"({"kind":"invoke","name":"app_info","x":)" + std::string(65, '[') +
-           std::string(65, ']') + "}",
+      {R"({"kind":"invoke","name":"app_info","x":)" + std::string(65, '[') + std::string(65, ']') +
+           "}",
        "invalid JSON arguments: nested deeper than 64 levels"},
       {R"({"kind":"invoke","kind":"dialog.open"})", "duplicate field `kind`"},
       {"{", "invalid JSON arguments: "},
