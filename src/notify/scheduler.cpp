@@ -33,11 +33,15 @@ std::optional<int> read_field(std::string_view digits, int max) {
   return value;
 }
 
-// The stored reminder dates; none when the setting is absent or not a string.
-std::vector<Date> stored_reminder_dates(SQLite::Database& db) {
+// The stored reminder dates. They are written right after `last_notified_on` and end with the
+// same date; when they do not (either was changed or removed by anything else, or the second
+// write failed) they are stale and count as none, leaving `last_notified_on` the only record.
+std::vector<Date> stored_reminder_dates(SQLite::Database& db, const Settings& settings) {
   const std::optional<Json> value = read_setting_value(db, settings_key::kReminderDates);
   if (!value || !value->is_string()) return {};
-  return parse_reminder_dates(value->get_ref<const std::string&>());
+  std::vector<Date> dates = parse_reminder_dates(value->get_ref<const std::string&>());
+  if (dates.empty() || settings.last_notified_on != format_date(dates.back())) return {};
+  return dates;
 }
 
 // Whether the settings and the clock call for a reminder now, before anything is counted.
@@ -47,7 +51,7 @@ bool rules_hold(SQLite::Database& db, Date today, TimeOfDay now, const ReminderG
   if (settings.last_notified_on == format_date(today)) return false;
   if (now < reminder_time_of_day(settings.reminder_time)) return false;
   if (guard.holds(today)) return false;
-  const std::vector<Date> sent = stored_reminder_dates(db);
+  const std::vector<Date> sent = stored_reminder_dates(db, settings);
   return std::find(sent.begin(), sent.end(), today) == sent.end();
 }
 
@@ -143,9 +147,10 @@ ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& not
     try {
       const std::string stored_at = clock.now_utc();
       state->db.with([&](SQLite::Database& db) {
+        const std::vector<Date> before = stored_reminder_dates(db, read_settings(db));
         write_setting(db, settings_key::kLastNotifiedOn, format_date(today), stored_at);
-        write_setting(db, settings_key::kReminderDates,
-                      record_reminder_date(stored_reminder_dates(db), today), stored_at);
+        write_setting(db, settings_key::kReminderDates, record_reminder_date(before, today),
+                      stored_at);
       });
     } catch (const std::exception& e) {
       log::warn(kTarget,

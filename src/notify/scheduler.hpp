@@ -39,8 +39,9 @@ class ReminderGuard {
   std::set<Date> dates_;  // guarded by mutex_
 };
 
-// How many of the latest reminder dates are stored (setting `reminder_dates`), so that a clock
-// that goes back to a date already reminded, within a month of reminders, sends nothing again.
+// How many of the latest reminder dates are stored (setting `reminder_dates`, written after
+// `last_notified_on` and ending with the same date), so that a clock that goes back to a date
+// already reminded, within a month of reminders, sends nothing again.
 inline constexpr std::size_t kStoredReminderDates = 31;
 
 // The stored `reminder_dates`: dates separated by spaces, latest last. What does not read as a
@@ -75,7 +76,9 @@ ReminderCounts count_reminder_items(const TodaySnapshot& snapshot);
 
 // One evaluation. Reads the date and time once; due only when notifications are enabled,
 // `last_notified_on` is not today, the time is at or after the reminder time, `guard` does
-// not hold today and the stored `reminder_dates` do not hold it either (tested in that order):
+// not hold today and the stored `reminder_dates` do not hold it either (tested in that order; the
+// dates count only while their latest is `last_notified_on`, so a record changed by anything
+// else leaves `last_notified_on` the only one):
 // at most one reminder per local date, whatever the clock does. Then, under the database lock,
 // rolls the day over and builds the today snapshot; with something pending, shows the
 // notification without the lock, sets `guard`, and stores `last_notified_on` and then

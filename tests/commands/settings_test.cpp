@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
@@ -75,8 +76,8 @@ TEST_F(SettingsTest, AStoredValueBeyondTheNumberRangeCountsAsAbsent) {
     CapturedOutput output;
     EXPECT_EQ(fixture.ok("get_settings"), defaults);
     const std::string log = output.text();
-    const std::string warning =
-        fmt::format(" WARN brivel_lib::repo::settings: unreadable setting ignored key=\"{}\"", key);
+    const std::string warning = fmt::format(
+        " WARN brivel_lib::repo::settings: unreadable setting ignored key={} error=", key);
     const auto first = log.find(warning);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
