@@ -118,7 +118,9 @@ TEST(CallModeTest, AReadOnlyDataDirectoryIsNamedInTheUsersWords) {
   TempDir tmp;
   const fs::path data = tmp.path() / "data";
   ASSERT_EQ(
-      run_process(brivel(data, {"call", "create_task", R"({"input":{"title":"leer"}})"}), kPlainLog)
+      run_process(brivel(data, {"call", "create_task",
+                                R"({"input":{"id":"t1","title":"leer","priority":"medium"}})"}),
+                  kPlainLog)
           .exit_code,
       0);
   auto read_only = [&data](std::vector<std::string> command) {
@@ -178,7 +180,8 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenFailsTheRun) {
   const fs::path data = tmp.path() / "data";
   const std::string batch =
       "{\"cmd\":\"app_info\"}\n"
-      "{\"cmd\":\"create_task\",\"args\":{\"input\":{\"title\":\"x\"}}}\n";
+      "{\"cmd\":\"create_task\",\"args\":{\"input\":{\"id\":\"t1\",\"title\":\"x\",\"priority\":"
+      "\"medium\"}}}\n";
   struct Case {
     std::vector<std::string> args;
     std::string input;
@@ -272,7 +275,7 @@ TEST(HeadlessTest, StaleBackupTemporariesGoAtStartAndAtTheNextExport) {
     plant(dir / "mine-Stale1.tmp", std::chrono::hours(30));
   }
   const auto started = start_headless(data);
-  EXPECT_NE(started.out.find("stale temporary file deleted file=\".brivel-backup-Stale1.tmp\""),
+  EXPECT_NE(started.out.find("stale temporary file deleted file=.brivel-backup-Stale1.tmp\n"),
             std::string::npos)
       << started.out;
   const auto exported =
