@@ -145,6 +145,9 @@ namespace {
 class ArgumentBuilder {
  public:
   using string_t = Json::string_t;
+
+  explicit ArgumentBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+
   using binary_t = Json::binary_t;
 
   Json take() { return std::move(root_); }
@@ -208,7 +211,7 @@ class ArgumentBuilder {
   void open(Json container) {
     // Refused while parsing, before a deep value exists that copying or writing would recurse
     // through.
-    if (open_.size() >= static_cast<std::size_t>(kMaxArgumentDepth)) {
+    if (open_.size() >= max_depth_) {
       throw DecodeError(
           fmt::format("invalid JSON arguments: nested deeper than {} levels", kMaxArgumentDepth));
     }
@@ -217,6 +220,7 @@ class ArgumentBuilder {
     open_.push_back(&slot);
   }
 
+  const std::size_t max_depth_;
   Json root_;
   std::vector<Json*> open_;  // the open containers, innermost last; stable, as nothing
                              // is added to a container once one inside it is open
@@ -225,20 +229,29 @@ class ArgumentBuilder {
   std::string duplicate_;
 };
 
-}  // namespace
-
-Json parse_arguments(std::string_view text) {
+Json parse_text(std::string_view text, std::size_t max_depth) {
   if (text.size() > kMaxArgumentBytes) throw argument_text_too_long();
-  ArgumentBuilder builder;
+  ArgumentBuilder builder(max_depth);
   try {
     Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& e) {
     // The library quotes the bytes it read last, which need not be UTF-8.
     throw DecodeError("invalid JSON arguments: " + replace_invalid_utf8(e.what()));
   }
-  if (!builder.duplicate().empty())
+  if (!builder.duplicate().empty()) {
     throw DecodeError("duplicate field `" + builder.duplicate() + "`");
+  }
   return builder.take();
+}
+
+}  // namespace
+
+Json parse_arguments(std::string_view text) {
+  return parse_text(text, static_cast<std::size_t>(kMaxArgumentDepth));
+}
+
+Json parse_message(std::string_view text) {
+  return parse_text(text, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace brivel

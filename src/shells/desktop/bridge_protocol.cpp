@@ -56,7 +56,7 @@ BridgeCall decode_call(const Json& message) {
 }
 
 BridgeCall decode_call_text(std::string_view message) {
-  return decode_call(parse_arguments(message));
+  return decode_call(parse_message(message));
 }
 
 Json reply_value(Json value) {

@@ -33,9 +33,9 @@ struct BridgeCall {
 // Throws DecodeError when `message` is not one of the calls above.
 BridgeCall decode_call(const Json& message);
 
-// The same from the script message's JSON text, which is parsed as a call's arguments are: a
-// text over kMaxArgumentBytes (the limit of `call`) or nested too deep is refused, and the parse
-// takes time in proportion to the text. Throws DecodeError.
+// The same from the script message's JSON text (parse_message): a text over kMaxArgumentBytes,
+// the limit of `call`, is refused, and the parse takes time in proportion to the text. Throws
+// DecodeError.
 BridgeCall decode_call_text(std::string_view message);
 
 // The envelopes every reply travels in; the page resolves with `value` or rejects with `error`.

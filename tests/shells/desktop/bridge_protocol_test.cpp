@@ -68,6 +68,10 @@ TEST(DecodeCallTest, AMessageTextIsParsedWithTheLimitsOfCall) {
   const std::string head = R"({"kind":"invoke","name":"app_info","args":")";
   const std::string within = head + std::string(kMaxArgumentBytes - head.size() - 2, 'x') + "\"}";
   EXPECT_EQ(decode_call_text(within).args.size(), kMaxArgumentBytes - head.size() - 2);
+  // Members nobody reads may nest deeper than arguments may.
+  const std::string deep = R"({"kind":"invoke","name":"app_info","x":)" + std::string(20000, '[') +
+                           std::string(20000, ']') + "}";
+  EXPECT_EQ(decode_call_text(deep).name, "app_info");
   struct Case {
     std::string text;
     std::string message;
@@ -75,9 +79,6 @@ TEST(DecodeCallTest, AMessageTextIsParsedWithTheLimitsOfCall) {
   const Case cases[] = {
       {head + std::string(kMaxArgumentBytes - head.size() - 1, 'x') + "\"}",
        "invalid JSON arguments: longer than 16777216 bytes"},
-      {R"({"kind":"invoke","name":"app_info","x":)" + std::string(65, '[') + std::string(65, ']') +
-           "}",
-       "invalid JSON arguments: nested deeper than 64 levels"},
       {R"({"kind":"invoke","kind":"dialog.open"})", "duplicate field `kind`"},
       {"{", "invalid JSON arguments: "},
   };
