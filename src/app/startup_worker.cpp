@@ -2,7 +2,9 @@
 
 #include "db/state.hpp"
 #include "lib/app_handle.hpp"
+#include "lib/atomic_file.hpp"
 #include "lib/clock.hpp"
+#include "lib/config.hpp"
 #include "lib/log.hpp"
 #include "lib/stopwatch.hpp"
 #include "repo/rollover.hpp"
@@ -18,6 +20,10 @@ void run_startup_worker(AppHandle& app, const Clock& clock, StartupTimes times) 
   auto state = app.try_state<AppState>();
   if (!state) return;
   const Date today = clock.today();
+  // Safety copies a killed import left half-written; an export's folder is swept when it is
+  // written to again.
+  remove_stale_temporaries(state->data_dir / config::kBackupsFolder, config::kBackupTempPrefix,
+                           config::kBackupTempSuffix);
 
   Stopwatch rollover_timer;
   double rollover_ms = 0;

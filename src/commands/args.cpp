@@ -136,46 +136,122 @@ DecodeError argument_text_too_long() {
       fmt::format("invalid JSON arguments: longer than {} bytes", kMaxArgumentBytes));
 }
 
-Json parse_arguments(std::string_view text) {
-  if (text.size() > kMaxArgumentBytes) throw argument_text_too_long();
-  std::vector<std::unordered_set<std::string>> seen;  // keys of each open object, innermost last
-  std::string duplicate;
-  // `depth` counts the containers around the value the event is about.
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        // Refused while parsing, before a deep value exists that copying or writing would
-        // recurse through.
-        if (depth >= kMaxArgumentDepth) {
-          throw DecodeError(fmt::format("invalid JSON arguments: nested deeper than {} levels",
-                                        kMaxArgumentDepth));
-        }
-        if (event == Json::parse_event_t::object_start) seen.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!seen.empty()) seen.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        auto key = parsed.get<std::string>();
-        if (!seen.back().insert(key).second && duplicate.empty()) duplicate = std::move(key);
-        break;
-      }
-      default:
-        break;
-    }
+namespace {
+
+// Builds the value of an argument text as the parser reads it, in one pass: each object's keys
+// go into a hash set (a repeated one is remembered for the caller to refuse) and its members are
+// appended in text order, so neither an insert nor the end of a container scans what is already
+// there. The key order of the text is kept, as in any Json.
+class ArgumentBuilder {
+ public:
+  using string_t = Json::string_t;
+
+  explicit ArgumentBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+
+  using binary_t = Json::binary_t;
+
+  Json take() { return std::move(root_); }
+  const std::string& duplicate() const { return duplicate_; }
+
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(Json::number_integer_t value) { return place(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+  bool number_float(Json::number_float_t value, const string_t&) { return place(value); }
+  bool string(string_t& value) { return place(std::move(value)); }
+  bool binary(binary_t& value) { return place(Json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) {
+    open(Json::object());
+    keys_.emplace_back();
     return true;
-  };
-  Json out;
+  }
+  bool key(string_t& key) {
+    if (!keys_.back().insert(key).second && duplicate_.empty()) duplicate_ = key;
+    // Appended without the object's own search for the key: a repeated key fails the parse.
+    auto& members = open_.back()->get_ref<Json::object_t&>();
+    members.emplace_back(std::move(key), nullptr);
+    slot_ = &members.back().second;
+    return true;
+  }
+  bool end_object() {
+    keys_.pop_back();
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    open(Json::array());
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+
+  // Syntax errors, and numbers beyond the double range ("number overflow"), as the library's own
+  // exception.
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+ private:
+  // Where the next value goes: the member named by the last key, the end of the innermost array,
+  // or the root.
+  Json& next_slot() {
+    if (open_.empty()) return root_;
+    if (open_.back()->is_array()) return open_.back()->get_ref<Json::array_t&>().emplace_back();
+    return *slot_;
+  }
+  template <class V>
+  bool place(V&& value) {
+    next_slot() = Json(std::forward<V>(value));
+    return true;
+  }
+  void open(Json container) {
+    // Refused while parsing, before a deep value exists that copying or writing would recurse
+    // through.
+    if (open_.size() >= max_depth_) {
+      throw DecodeError(
+          fmt::format("invalid JSON arguments: nested deeper than {} levels", kMaxArgumentDepth));
+    }
+    Json& slot = next_slot();
+    slot = std::move(container);
+    open_.push_back(&slot);
+  }
+
+  const std::size_t max_depth_;
+  Json root_;
+  std::vector<Json*> open_;  // the open containers, innermost last; stable, as nothing
+                             // is added to a container once one inside it is open
+  std::vector<std::unordered_set<std::string>> keys_;  // keys of each open object
+  Json* slot_ = nullptr;                               // the member the last key made
+  std::string duplicate_;
+};
+
+Json parse_text(std::string_view text, std::size_t max_depth) {
+  if (text.size() > kMaxArgumentBytes) throw argument_text_too_long();
+  ArgumentBuilder builder(max_depth);
   try {
-    out = Json::parse(text.begin(), text.end(), callback);
+    Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& e) {
-    // Syntax errors, and numbers beyond the double range ("number overflow"). The library quotes
-    // the bytes it read last, which need not be UTF-8.
+    // The library quotes the bytes it read last, which need not be UTF-8.
     throw DecodeError("invalid JSON arguments: " + replace_invalid_utf8(e.what()));
   }
-  if (!duplicate.empty()) throw DecodeError("duplicate field `" + duplicate + "`");
-  return out;
+  if (!builder.duplicate().empty()) {
+    throw DecodeError("duplicate field `" + builder.duplicate() + "`");
+  }
+  return builder.take();
+}
+
+}  // namespace
+
+Json parse_arguments(std::string_view text) {
+  return parse_text(text, static_cast<std::size_t>(kMaxArgumentDepth));
+}
+
+Json parse_message(std::string_view text) {
+  return parse_text(text, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace brivel

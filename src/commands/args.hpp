@@ -136,6 +136,11 @@ DecodeError argument_text_too_long();
 // `x`", found with one hash lookup per key).
 Json parse_arguments(std::string_view text);
 
+// The same parse without the depth limit, for a text whose deep members nobody reads (a script
+// message of the window's bridge, whose unknown keys are ignored): the size limit and the repeated
+// keys still apply, and the parse is one pass all the same.
+Json parse_message(std::string_view text);
+
 }  // namespace brivel
 
 namespace brivel {

@@ -24,6 +24,18 @@ std::string file_label(const fs::path& path) {
   return name.empty() ? std::string("database") : name;
 }
 
+// SQLite opens a file it may not write to read-only, without a word, and every start writes
+// (the migration's gate, the rollover): each command failed with "attempt to write a readonly
+// database", or could not even read, lacking the shared-memory file WAL needs beside the
+// database. The user is told what to change instead.
+void refuse_read_only(const fs::path& path) {
+  require_writable_data_dir(path.has_parent_path() ? path.parent_path() : fs::path("."));
+  if (!may_write(path)) {
+    throw AppError::io("El archivo de datos es de solo lectura: " + path.string() +
+                       ". Brivel necesita poder escribir en él.");
+  }
+}
+
 }  // namespace
 
 void configure(SQLite::Database& db) {
@@ -38,6 +50,7 @@ Opened open(const fs::path& path) {
   std::error_code ec;
   const bool existed = fs::exists(path, ec);
   if (path.has_parent_path()) create_private_directory(path.parent_path());
+  refuse_read_only(path);
 
   Opened out;
   try {

@@ -1,11 +1,14 @@
 #include "lib/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -24,6 +27,45 @@ std::string os_error_text(int error) {
 
 }  // namespace
 
+bool is_temporary_name(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  constexpr std::size_t kRandom = 6;
+  if (name.size() != prefix.size() + kRandom + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix)) {
+    return false;
+  }
+  for (const char c : name.substr(prefix.size(), kRandom)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& directory,
+                                     std::string_view prefix, std::string_view suffix,
+                                     std::chrono::seconds max_age) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+  if (!dir) return 0;  // a folder that is not there holds nothing stale
+  const std::time_t oldest = std::time(nullptr) - max_age.count();
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (!is_temporary_name(name, prefix, suffix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_mtime > oldest) {
+      continue;
+    }
+    if (::unlinkat(::dirfd(dir.get()), entry->d_name, 0) != 0) {
+      log::warn(kLogTarget, "could not delete a stale temporary file",
+                {{"file", std::string(name)}, {"error", os_error_text(errno)}});
+      continue;
+    }
+    log::info(kLogTarget, "stale temporary file deleted", {{"file", std::string(name)}});
+    ++removed;
+  }
+  return removed;
+}
+
 std::filesystem::path folder_of(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -31,9 +73,11 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 AtomicFile::AtomicFile(const std::filesystem::path& target, std::string_view prefix,
                        std::string_view suffix, mode_t mode)
     : target_(target), directory_(folder_of(target)) {
+  remove_stale_temporaries(directory_, prefix, suffix);
   std::string pattern =
       (directory_ / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
-  fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  // Created exclusively (O_EXCL), so a link planted at the name fails the creation.
+  fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) throw_errno(errno);
   temp_path_ = pattern;
   if (::fchmod(fd_, mode) != 0) {

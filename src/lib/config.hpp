@@ -11,6 +11,11 @@ namespace brivel::config {
 inline constexpr std::string_view kProductName = "Brivel";
 inline constexpr std::string_view kBundleId = "com.dalvo.brivel";
 inline constexpr std::string_view kDatabaseFile = "brivel.sqlite3";
+// The data directory's folder of safety copies, and the temporary file a backup is written to
+// beside its target (".brivel-backup-XXXXXX.tmp").
+inline constexpr std::string_view kBackupsFolder = "backups";
+inline constexpr std::string_view kBackupTempPrefix = ".brivel-backup-";
+inline constexpr std::string_view kBackupTempSuffix = ".tmp";
 
 inline constexpr std::string_view kWindowLabel = "main";
 inline constexpr std::string_view kWindowTitle = "Brivel";

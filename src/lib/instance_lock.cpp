@@ -95,8 +95,16 @@ InstanceLock::~InstanceLock() {
 
 InstanceLock acquire_instance_lock(const fs::path& data_dir, Runner runner) {
   create_private_directory(data_dir);
+  require_writable_data_dir(data_dir);
   const fs::path path = data_dir / kLockFile;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a link: whoever planted one would have the holder's line written into, and
+  // truncate, the file it names.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ELOOP) {
+    throw AppError::io(
+        "the lock file is a symbolic link, which Brivel does not follow; remove it: " +
+        path.string());
+  }
   if (fd < 0) throw AppError::io(std::string(std::strerror(errno)) + ": " + path.string());
   InstanceLock lock(fd);
   int taken;

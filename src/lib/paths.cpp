@@ -1,5 +1,8 @@
 #include "lib/paths.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -41,6 +44,17 @@ void create_private_directory(const std::filesystem::path& dir) {
   fs::create_directories(dir, ec);
   if (!ec) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (ec) throw AppError::io(ec.message());
+}
+
+bool may_write(const std::filesystem::path& path) {
+  if (::access(path.c_str(), W_OK) == 0) return true;
+  return errno != EROFS && errno != EACCES && errno != EPERM;
+}
+
+void require_writable_data_dir(const std::filesystem::path& dir) {
+  if (may_write(dir)) return;
+  throw AppError::io("La carpeta de datos es de solo lectura: " + dir.string() +
+                     ". Brivel necesita poder escribir en ella.");
 }
 
 }  // namespace brivel

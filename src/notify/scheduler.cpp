@@ -1,5 +1,6 @@
 #include "notify/scheduler.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -32,12 +33,26 @@ std::optional<int> read_field(std::string_view digits, int max) {
   return value;
 }
 
+// The stored reminder dates. They are written right after `last_notified_on` and end with the
+// same date; when they do not (either was changed or removed by anything else, or the second
+// write failed) they are stale and count as none, leaving `last_notified_on` the only record.
+std::vector<Date> stored_reminder_dates(SQLite::Database& db, const Settings& settings) {
+  const std::optional<Json> value = read_setting_value(db, settings_key::kReminderDates);
+  if (!value || !value->is_string()) return {};
+  std::vector<Date> dates = parse_reminder_dates(value->get_ref<const std::string&>());
+  if (dates.empty() || settings.last_notified_on != format_date(dates.back())) return {};
+  return dates;
+}
+
 // Whether the settings and the clock call for a reminder now, before anything is counted.
-bool rules_hold(const Settings& settings, Date today, TimeOfDay now, const ReminderGuard& guard) {
+bool rules_hold(SQLite::Database& db, Date today, TimeOfDay now, const ReminderGuard& guard) {
+  const Settings settings = read_settings(db);
   if (!settings.notifications_enabled) return false;
   if (settings.last_notified_on == format_date(today)) return false;
   if (now < reminder_time_of_day(settings.reminder_time)) return false;
-  return !guard.holds(today);
+  if (guard.holds(today)) return false;
+  const std::vector<Date> sent = stored_reminder_dates(db, settings);
+  return std::find(sent.begin(), sent.end(), today) == sent.end();
 }
 
 ReminderTick not_due(std::string_view origin) {
@@ -51,6 +66,29 @@ ReminderTick failed(std::string_view origin, std::string message) {
 }
 
 }  // namespace
+
+std::vector<Date> parse_reminder_dates(std::string_view text) {
+  std::vector<Date> dates;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    if (auto date = parse_date(text.substr(0, space))) dates.push_back(*date);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+  }
+  return dates;
+}
+
+std::string record_reminder_date(std::vector<Date> dates, Date day) {
+  std::erase(dates, day);
+  dates.push_back(day);
+  const std::size_t skip =
+      dates.size() > kStoredReminderDates ? dates.size() - kStoredReminderDates : 0;
+  std::string text;
+  for (std::size_t i = skip; i < dates.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += format_date(dates[i]);
+  }
+  return text;
+}
 
 TimeOfDay reminder_time_of_day(std::string_view text) {
   const std::size_t colon = text.find(':');
@@ -94,7 +132,7 @@ ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& not
     // The rollover runs before counting, so that the missed marks of a new day exist.
     std::optional<ReminderCounts> counts =
         state->db.with([&](SQLite::Database& db) -> std::optional<ReminderCounts> {
-          if (!rules_hold(read_settings(db), today, now, guard)) return std::nullopt;
+          if (!rules_hold(db, today, now, guard)) return std::nullopt;
           return count_reminder_items(build_today_snapshot(db, today, timestamp));
         });
     if (!counts) return not_due(origin);
@@ -109,7 +147,10 @@ ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& not
     try {
       const std::string stored_at = clock.now_utc();
       state->db.with([&](SQLite::Database& db) {
+        const std::vector<Date> before = stored_reminder_dates(db, read_settings(db));
         write_setting(db, settings_key::kLastNotifiedOn, format_date(today), stored_at);
+        write_setting(db, settings_key::kReminderDates, record_reminder_date(before, today),
+                      stored_at);
       });
     } catch (const std::exception& e) {
       log::warn(kTarget,

@@ -2,10 +2,13 @@
 // sums up what is still pending today.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/date.hpp"
 #include "notify/content.hpp"
@@ -17,23 +20,37 @@ class Clock;
 class Notifier;
 struct TodaySnapshot;
 
-// The date of the last reminder this process delivered. It keeps a second reminder away on a
-// date whose `last_notified_on` could not be stored. Empty at start; lives as long as the loop.
+// The dates this process delivered a reminder on. It keeps a second reminder away on a date
+// whose record could not be stored, also when the clock goes back and forth between dates.
+// Empty at start; lives as long as the loop.
 class ReminderGuard {
  public:
   bool holds(Date day) const {
     std::lock_guard lock(mutex_);
-    return date_ == day;
+    return dates_.contains(day);
   }
   void set(Date day) {
     std::lock_guard lock(mutex_);
-    date_ = day;
+    dates_.insert(day);
   }
 
  private:
   mutable std::mutex mutex_;
-  std::optional<Date> date_;  // guarded by mutex_
+  std::set<Date> dates_;  // guarded by mutex_
 };
+
+// How many of the latest reminder dates are stored (setting `reminder_dates`, written after
+// `last_notified_on` and ending with the same date), so that a clock that goes back to a date
+// already reminded, within a month of reminders, sends nothing again.
+inline constexpr std::size_t kStoredReminderDates = 31;
+
+// The stored `reminder_dates`: dates separated by spaces, latest last. What does not read as a
+// date is left out.
+std::vector<Date> parse_reminder_dates(std::string_view text);
+
+// `dates` with `day` appended (moved to the end when it is there), then only the last
+// kStoredReminderDates, in their text form.
+std::string record_reminder_date(std::vector<Date> dates, Date day);
 
 // Labels of the ticks in log records: the first one of the loop, then every later one.
 inline constexpr std::string_view kStartupTick = "startup";
@@ -58,11 +75,15 @@ TimeOfDay reminder_time_of_day(std::string_view text);
 ReminderCounts count_reminder_items(const TodaySnapshot& snapshot);
 
 // One evaluation. Reads the date and time once; due only when notifications are enabled,
-// `last_notified_on` is not today, the time is at or after the reminder time and `guard` does
-// not hold today (tested in that order). Then, under the database lock, rolls the day over and
-// builds the today snapshot; with something pending, shows the notification without the lock,
-// sets `guard`, and stores `last_notified_on` (a failure to store is logged and the tick still
-// counts as sent). Logs its outcome with `origin`; never throws.
+// `last_notified_on` is not today, the time is at or after the reminder time, `guard` does
+// not hold today and the stored `reminder_dates` do not hold it either (tested in that order; the
+// dates count only while their latest is `last_notified_on`, so a record changed by anything
+// else leaves `last_notified_on` the only one):
+// at most one reminder per local date, whatever the clock does. Then, under the database lock,
+// rolls the day over and builds the today snapshot; with something pending, shows the
+// notification without the lock, sets `guard`, and stores `last_notified_on` and then
+// `reminder_dates` (a failure to store is logged and the tick still counts as sent). Logs its
+// outcome with `origin`; never throws.
 ReminderTick run_reminder_tick(AppHandle& app, const Clock& clock, Notifier& notifier,
                                ReminderGuard& guard, std::string_view origin);
 

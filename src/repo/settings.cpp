@@ -5,6 +5,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
+#include "lib/log.hpp"
+
 namespace brivel {
 
 Json to_json(const Settings& s) {
@@ -23,11 +25,20 @@ Json to_json(const Settings& s) {
 
 namespace {
 
-Json parse_stored(std::string_view key, const std::string& text) {
+constexpr std::string_view kLogTarget = "brivel_lib::repo::settings";
+
+// Text that is not JSON fails the read. JSON the library cannot hold (a number beyond the double
+// range) is no value at all: the setting counts as absent, so one damaged row can neither block
+// every read nor escape the database lock as a foreign exception.
+std::optional<Json> parse_stored(std::string_view key, const std::string& text) {
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
     throw AppError::db(fmt::format("invalid JSON for setting {}: {}", key, e.what()));
+  } catch (const Json::exception& e) {
+    log::warn(kLogTarget, "unreadable setting ignored",
+              {{"key", std::string(key)}, {"error", std::string(e.what())}});
+    return std::nullopt;
   }
 }
 
@@ -68,11 +79,13 @@ Settings read_settings(SQLite::Database& db) {
   std::vector<std::pair<std::string, std::string>> rows;
   while (q.executeStep()) rows.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
   // Every value must parse before any is applied: one bad row fails the whole read.
-  std::vector<Json> values;
+  std::vector<std::optional<Json>> values;
   values.reserve(rows.size());
   for (const auto& [key, text] : rows) values.push_back(parse_stored(key, text));
   Settings s;
-  for (std::size_t i = 0; i < rows.size(); ++i) apply(s, rows[i].first, values[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (values[i]) apply(s, rows[i].first, *values[i]);
+  }
   return s;
 }
 

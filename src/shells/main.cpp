@@ -1,5 +1,6 @@
 // The `brivel` executable: parses the command line and hands over to one of the shells.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,19 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// The status of a run whose results went to standard output: a write or flush that failed there
+// (a full disk, a device that takes nothing) makes it a failed run, status 1 with a message on
+// standard error, since whoever reads the output did not get it.
+int checked_output(int status) {
+  int error = 0;
+  if (!std::cout.flush()) error = errno != 0 ? errno : EIO;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  if (std::ferror(stdout) && error == 0) error = EIO;
+  if (error == 0) return status;
+  std::fprintf(stderr, "brivel: could not write the standard output: %s\n", std::strerror(error));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,11 +64,11 @@ int main(int argc, char** argv) {
     const std::string& a = args[i];
     if (a == "--version") {
       std::printf("%s %s\n", config::kProductName.data(), config::kVersion.data());
-      return 0;
+      return checked_output(0);
     }
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return checked_output(0);
     }
     if (a == "--data-dir") {
       if (i + 1 >= args.size()) return usage_error("--data-dir needs a directory");
@@ -90,12 +104,12 @@ int main(int argc, char** argv) {
       if (i >= args.size()) return usage_error("call needs a command name or --batch");
       if (args[i] == "--batch") {
         if (i + 1 != args.size()) return usage_error("call --batch takes no other argument");
-        return cli::run_batch(data_dir, std::cin, std::cout);
+        return checked_output(cli::run_batch(data_dir, std::cin, std::cout));
       }
       if (i + 2 < args.size()) return usage_error("call takes a command and one JSON argument");
       std::optional<std::string> json;
       if (i + 1 < args.size()) json = args[i + 1];
-      return cli::run_call(data_dir, args[i], json, std::cout, std::cerr);
+      return checked_output(cli::run_call(data_dir, args[i], json, std::cout, std::cerr));
     }
     case Mode::Window:
       break;

@@ -173,6 +173,25 @@ TEST(ArgsTest, ManyKeysAreCheckedForRepeatsObjectByObject) {
   }
 }
 
+// The one-pass parser gives what the library's own parser gives, keys in the order of the text.
+TEST(ArgsTest, ParsedArgumentsKeepEveryValueAndTheKeyOrder) {
+  std::string many = "[";
+  for (int i = 0; i < 20000; ++i)
+    many += fmt::format("{}{{\"z\":{},\"a\":[{}]}}", i ? "," : "", i, i);
+  many += "]";
+  const std::string texts[] = {
+      R"({"z":1,"a":{"y":[true,false,null,{"b":"t\u00e9xt"}],"c":-2,"d":1.5e3},"m":[],"n":{}})",
+      R"([18446744073709551615,-9223372036854775808,0.1,"",[[]],{"":0}])",
+      "\"plain\"",
+      "3",
+      many,
+  };
+  for (const std::string& text : texts) {
+    const Json parsed = parse_arguments(text);
+    EXPECT_EQ(parsed.dump(), Json::parse(text).dump()) << text.substr(0, 100);
+  }
+}
+
 TEST(RouterTest, IntegersBeyondTheSignedRangeFailDecodingAsOutOfRange) {
   CommandFixture f;
   const Json challenge = Json::parse(R"({"id":"c1","name":"Leer","periodicity":"daily",

@@ -1,11 +1,14 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "repo/settings.hpp"
+#include "support/captured_output.hpp"
 #include "support/fake_app.hpp"
 
 namespace brivel {
 namespace {
 
+using testing::CapturedOutput;
 using testing::CommandFixture;
 using testing::RecordedEvent;
 
@@ -54,6 +57,40 @@ TEST_F(SettingsTest, InvalidStoredJsonFailsEveryRead) {
   EXPECT_EQ(e["code"], "db");
   EXPECT_TRUE(e["message"].get<std::string>().starts_with("invalid JSON for setting theme: "))
       << e["message"];
+}
+
+// JSON the library cannot hold (1e400 is beyond the double range) made it throw inside the lock,
+// which poisoned the database for every later command, update_settings included.
+TEST_F(SettingsTest, AStoredValueBeyondTheNumberRangeCountsAsAbsent) {
+  const Json defaults = f.ok("get_settings");
+  for (const char* key :
+       {"theme", "notifications_enabled", "reminder_time", "last_notified_on", "last_rollover_on",
+        "schema_hint", "updates_auto_check", "last_update_check_on"}) {
+    SCOPED_TRACE(key);
+    CommandFixture fixture;
+    fixture.state->db.with([&](SQLite::Database& db) {
+      SQLite::Statement q(db, "INSERT INTO settings VALUES (?1, '-1e400', 'x')");
+      q.bind(1, key);
+      q.exec();
+    });
+    CapturedOutput output;
+    EXPECT_EQ(fixture.ok("get_settings"), defaults);
+    const std::string log = output.text();
+    const std::string warning = fmt::format(
+        " WARN brivel_lib::repo::settings: unreadable setting ignored key={} error=", key);
+    const auto first = log.find(warning);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+    EXPECT_EQ(fixture.ok("ensure_notification_permission")["notificationsEnabled"], false);
+    EXPECT_EQ(fixture.ok("update_settings", {{"patch", {{"theme", "dark"}}}})["theme"], "dark");
+    EXPECT_FALSE(fixture.state->db.poisoned());
+  }
+  // Repaired by writing the setting again.
+  CommandFixture fixture;
+  fixture.state->db.with(
+      [](SQLite::Database& db) { db.exec("INSERT INTO settings VALUES ('theme', '1e400', 'x')"); });
+  EXPECT_EQ(fixture.ok("set_theme", {{"theme", "light"}})["theme"], "light");
+  EXPECT_EQ(fixture.ok("get_settings")["theme"], "light");
 }
 
 TEST_F(SettingsTest, UpdateValidatesInOrderAndWritesNothingOnFailure) {

@@ -101,6 +101,29 @@ TEST(InstanceLockTest, AProgramStartedByTheHolderDoesNotKeepTheLock) {
   child.finish();
 }
 
+TEST(InstanceLockTest, ALinkAtTheLockFileIsRefusedAndItsTargetLeftAlone) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  fs::create_directories(data);
+  const fs::path victim = tmp.path() / "victim.txt";
+  std::ofstream(victim) << "precious\n";
+  for (const fs::path& target : {victim, tmp.path() / "missing.txt"}) {
+    fs::remove(data / kLockFile);
+    fs::create_symlink(target, data / kLockFile);
+    try {
+      acquire_instance_lock(data, Runner::Headless);
+      ADD_FAILURE() << "the lock was taken through the link";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(),
+                "the lock file is a symbolic link, which Brivel does not follow; remove it: " +
+                    (data / kLockFile).string());
+    }
+  }
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
+  EXPECT_FALSE(fs::exists(tmp.path() / "missing.txt"));
+}
+
 TEST(InstanceLockTest, TheDataDirectoryIsMadeOwnerOnly) {
   TempDir tmp;
   const fs::path data = tmp.path() / "new" / "com.dalvo.brivel";

@@ -254,6 +254,54 @@ TEST_F(ReminderTest, TheGuardStopsASecondReminderWhenTheDateCannotBeStored) {
   EXPECT_EQ(notifier.shown().size(), 2u);
 }
 
+// The clock went 11-10, 11-09, then 11-10 again, and the reminder went out three times in two
+// days: the guard and `last_notified_on` each remembered one date only.
+TEST_F(ReminderTest, AtMostOneReminderPerDateWhateverTheClockDoes) {
+  task("hoy", kToday);
+  const Date next = add_days(kToday, 1).value();
+  const Date far = Date::ymd(2030, 1, 1);
+  struct Step {
+    Date day;
+    bool restart;  // a new process: a fresh guard, only what is stored remains
+    Kind expected;
+  };
+  const Step steps[] = {
+      {next, false, Kind::Sent},   {kToday, false, Kind::Sent},
+      {next, false, Kind::NotDue}, {kToday, false, Kind::NotDue},
+      {next, true, Kind::NotDue},  {kToday, true, Kind::NotDue},
+      {far, true, Kind::Sent},     {next, true, Kind::NotDue},
+      {far, false, Kind::NotDue},  {add_days(next, 1).value(), true, Kind::Sent},
+  };
+  std::optional<ReminderGuard> process;
+  process.emplace();
+  int sent = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(format_date(step.day) + (step.restart ? " after a restart" : ""));
+    if (step.restart) process.emplace();
+    f.clock.set(step.day, {10, 0, 0});
+    EXPECT_EQ(run_reminder_tick(f.app, f.clock, notifier, *process, kScheduledTick).kind,
+              step.expected);
+    if (step.expected == Kind::Sent) EXPECT_EQ(last_notified_on(), format_date(step.day));
+    sent += step.expected == Kind::Sent ? 1 : 0;
+  }
+  EXPECT_EQ(notifier.shown().size(), static_cast<std::size_t>(sent));
+}
+
+TEST(ReminderDatesTest, TheLatestDatesAreKeptInTheOrderSent) {
+  EXPECT_EQ(parse_reminder_dates("2026-11-10 x 2026-02-30  2026-11-09"),
+            (std::vector<Date>{Date::ymd(2026, 11, 10), Date::ymd(2026, 11, 9)}));
+  EXPECT_TRUE(parse_reminder_dates("").empty());
+  const std::vector<Date> dates = parse_reminder_dates("2026-11-09 2026-11-10");
+  EXPECT_EQ(record_reminder_date(dates, Date::ymd(2026, 11, 9)), "2026-11-10 2026-11-09");
+  std::vector<Date> many;
+  for (int i = 0; i < 40; ++i) many.push_back(add_days(kToday, i).value());
+  const std::vector<Date> kept =
+      parse_reminder_dates(record_reminder_date(many, Date::ymd(2030, 1, 1)));
+  ASSERT_EQ(kept.size(), kStoredReminderDates);
+  EXPECT_EQ(kept.front(), add_days(kToday, 10).value());
+  EXPECT_EQ(kept.back(), Date::ymd(2030, 1, 1));
+}
+
 TEST_F(ReminderTest, AFailedSendRecordsNothingAndTheNextTickTriesAgain) {
   task("hoy", kToday);
   notifier.fail_with("org.freedesktop.DBus.Error.ServiceUnknown: no daemon");

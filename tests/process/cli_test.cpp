@@ -111,6 +111,50 @@ TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
   EXPECT_NE(blocked.err.find("failed to set up Brivel"), std::string::npos) << blocked.err;
 }
 
+// A read-only data directory failed every command with "attempt to write a readonly database".
+// Permission bits do not stop root, so the directory is made read-only for real: a read-only
+// bind mount over it in a mount namespace of the child's own, gone when the child ends.
+TEST(CallModeTest, AReadOnlyDataDirectoryIsNamedInTheUsersWords) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  ASSERT_EQ(
+      run_process(brivel(data, {"call", "create_task",
+                                R"({"input":{"id":"t1","title":"leer","priority":"medium"}})"}),
+                  kPlainLog)
+          .exit_code,
+      0);
+  auto read_only = [&data](std::vector<std::string> command) {
+    std::vector<std::string> args{
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
+        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+        data.string()};
+    args.insert(args.end(), command.begin(), command.end());
+    return run_process(args, kPlainLog);
+  };
+  const auto probe = read_only({"sh", "-c", "! touch \"$0/probe\" 2>/dev/null", data.string()});
+  if (probe.exit_code != 0) {
+    GTEST_SKIP() << "no read-only bind mount in a mount namespace here: " << probe.err;
+  }
+  const auto before = fs::last_write_time(data / "brivel.sqlite3");
+  const auto listed = read_only(brivel(data, {"call", "list_tasks"}));
+  EXPECT_EQ(listed.exit_code, 1) << listed.err;
+  EXPECT_EQ(listed.out, "{\"code\":\"io\",\"message\":\"La carpeta de datos es de solo lectura: " +
+                            data.string() + ". Brivel necesita poder escribir en ella.\"}\n");
+  const auto headless = read_only(brivel(data, {"--headless"}));
+  EXPECT_EQ(headless.exit_code, 1);
+  EXPECT_NE(headless.err.find("failed to set up Brivel: La carpeta de datos es de solo lectura"),
+            std::string::npos)
+      << headless.err;
+  EXPECT_EQ(fs::last_write_time(data / "brivel.sqlite3"), before);
+  // Writable again, it works as before.
+  const auto again = run_process(brivel(data, {"call", "list_tasks"}), kPlainLog);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(nlohmann::json::parse(again.out).size(), 1u) << again.out;
+}
+
 TEST(CommandLineTest, VersionHelpAndUsageErrors) {
   auto version = run_process({BRIVEL_BINARY, "--version"});
   EXPECT_EQ(version.exit_code, 0);
@@ -127,6 +171,51 @@ testing::ProcessResult start_headless(const fs::path& data,
   EXPECT_TRUE(child.wait_for_output("startup summary", std::chrono::seconds(20))) << child.out();
   child.signal(SIGTERM);
   return child.finish();
+}
+
+// Results that never reached standard output made a successful run: a script reading them got
+// nothing and status 0.
+TEST(CommandLineTest, OutputThatCannotBeWrittenFailsTheRun) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  const std::string batch =
+      "{\"cmd\":\"app_info\"}\n"
+      "{\"cmd\":\"create_task\",\"args\":{\"input\":{\"id\":\"t1\",\"title\":\"x\",\"priority\":"
+      "\"medium\"}}}\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{BRIVEL_BINARY, "--version"}, ""},
+      {{BRIVEL_BINARY, "--help"}, ""},
+      {brivel(data, {"call", "list_tasks"}), ""},
+      {brivel(data, {"call", "export_backup",
+                     R"({"path":")" + (tmp.path() / "copy.json").string() + R"("})"}),
+       ""},
+      {brivel(data, {"call", "--batch"}), batch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    for (const char* sink : {"/dev/null", "/dev/full"}) {
+      std::vector<std::string> args{"sh", "-c", std::string("exec \"$@\" >") + sink, "sh"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const auto r = run_process(args, kPlainLog, c.input);
+      if (sink == std::string("/dev/null")) {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err.find("could not write"), std::string::npos) << r.err;
+      } else {
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find("brivel: could not write the standard output: No space left on "
+                             "device\n"),
+                  std::string::npos)
+            << r.err;
+      }
+    }
+  }
+  // The batch stopped at its first unwritten answer: the /dev/null run made the one task.
+  const auto tasks = run_process(brivel(data, {"call", "list_tasks"}), kPlainLog);
+  EXPECT_EQ(nlohmann::json::parse(tasks.out).size(), 1u) << tasks.out;
 }
 
 TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
@@ -166,6 +255,40 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   auto m2 = messages(second.out);
   EXPECT_EQ(std::count(m2.begin(), m2.end(), "migration applied"), 0);
   EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "1");
+}
+
+// A SIGKILL while a backup was written left its temporary file, with the person's data, for good.
+TEST(HeadlessTest, StaleBackupTemporariesGoAtStartAndAtTheNextExport) {
+  TempDir tmp;
+  const fs::path data = tmp.path() / "data";
+  const fs::path backups = data / "backups";
+  const fs::path exports = tmp.path() / "exports";
+  fs::create_directories(backups);
+  fs::create_directories(exports);
+  auto plant = [](const fs::path& file, std::chrono::hours old) {
+    std::ofstream(file) << "personal data";
+    fs::last_write_time(file, fs::last_write_time(file) - old);
+  };
+  for (const fs::path& dir : {backups, exports}) {
+    plant(dir / ".brivel-backup-Stale1.tmp", std::chrono::hours(30));
+    plant(dir / ".brivel-backup-Fresh1.tmp", std::chrono::hours(1));
+    plant(dir / "mine-Stale1.tmp", std::chrono::hours(30));
+  }
+  const auto started = start_headless(data);
+  EXPECT_NE(started.out.find("stale temporary file deleted file=.brivel-backup-Stale1.tmp\n"),
+            std::string::npos)
+      << started.out;
+  const auto exported =
+      run_process(brivel(data, {"call", "export_backup",
+                                R"({"path":")" + (exports / "copy.json").string() + R"("})"}),
+                  kPlainLog);
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  for (const fs::path& dir : {backups, exports}) {
+    SCOPED_TRACE(dir.filename());
+    EXPECT_FALSE(fs::exists(dir / ".brivel-backup-Stale1.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".brivel-backup-Fresh1.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "mine-Stale1.tmp"));
+  }
 }
 
 TEST(HeadlessTest, OneRunsPerDataDirectoryAndCallWorksBesideIt) {

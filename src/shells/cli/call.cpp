@@ -134,7 +134,9 @@ int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostr
     out.flush();
   };
   std::string text;
-  for (LineRead read; (read = read_line(in, text, kMaxArgumentBytes)) != LineRead::End;) {
+  // Output nobody receives ends the batch: the next lines may change data, and their answers
+  // would be lost too.
+  for (LineRead read; out && (read = read_line(in, text, kMaxArgumentBytes)) != LineRead::End;) {
     if (read == LineRead::TooLong) {
       plain(argument_text_too_long().what());
       continue;
@@ -175,7 +177,7 @@ int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostr
     out << json_text(line) << '\n';
     out.flush();
   }
-  return 0;
+  return out ? 0 : 1;
 }
 
 }  // namespace brivel::cli

@@ -20,7 +20,8 @@ int run_call(const std::filesystem::path& data_dir, const std::string& command,
 // events as {"event":NAME,"payload":...} lines in the order they happened. Blank lines are
 // skipped; a line longer than kMaxArgumentBytes is answered with a decoding error without being
 // kept. Exit 0 at the end of input; a database that cannot be opened is one {"error":APPERROR}
-// line and exit 1, before any input is read.
+// line and exit 1, before any input is read. A line that cannot be written to `out` ends the
+// batch at once with exit 1, the rest of the input unread.
 int run_batch(const std::filesystem::path& data_dir, std::istream& in, std::ostream& out);
 
 }  // namespace brivel::cli

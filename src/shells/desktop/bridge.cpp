@@ -208,7 +208,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
   BridgeCall call;
   try {
     GCharPtr text(jsc_value_to_json(message, 0));
-    call = decode_call(Json::parse(text ? text.get() : "null"));
+    call = decode_call_text(text ? text.get() : "null");
   } catch (const std::exception& e) {
     reply->send(reply_error(e.what()));
     return TRUE;

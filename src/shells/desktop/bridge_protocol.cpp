@@ -55,6 +55,10 @@ BridgeCall decode_call(const Json& message) {
   return call;
 }
 
+BridgeCall decode_call_text(std::string_view message) {
+  return decode_call(parse_message(message));
+}
+
 Json reply_value(Json value) {
   Json out = Json::object();
   out["ok"] = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "base/app_error.hpp"
 #include "commands/router.hpp"
@@ -31,6 +32,11 @@ struct BridgeCall {
 
 // Throws DecodeError when `message` is not one of the calls above.
 BridgeCall decode_call(const Json& message);
+
+// The same from the script message's JSON text (parse_message): a text over kMaxArgumentBytes,
+// the limit of `call`, is refused, and the parse takes time in proportion to the text. Throws
+// DecodeError.
+BridgeCall decode_call_text(std::string_view message);
 
 // The envelopes every reply travels in; the page resolves with `value` or rejects with `error`.
 // `return_error_message` of the message reply carries only text, hence the envelope.

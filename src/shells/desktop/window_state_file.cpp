@@ -1,16 +1,13 @@
 #include "shells/desktop/window_state_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "base/app_error.hpp"
+#include "lib/atomic_file.hpp"
 #include "lib/log.hpp"
 #include "lib/paths.hpp"
 
@@ -22,14 +19,14 @@ namespace {
 constexpr std::string_view kLogTarget = "brivel_lib::platform::desktop";
 // A state file is a few dozen bytes; anything much larger is not one.
 constexpr std::uintmax_t kMaxStateBytes = 4096;
-
-AppError io_error(const fs::path& path) {
-  return AppError::io(std::string(std::strerror(errno)) + ": " + path.string());
-}
+// ".window.json-XXXXXX.tmp" beside the file while it is written.
+constexpr std::string_view kTemporaryPrefix = ".window.json-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 }  // namespace
 
 WindowState load_window_state(const fs::path& file) {
+  remove_stale_temporaries(folder_of(file), kTemporaryPrefix, kTemporarySuffix);
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
   if (ec == std::errc::no_such_file_or_directory) return {};
@@ -49,22 +46,15 @@ WindowState load_window_state(const fs::path& file) {
 void save_window_state(const fs::path& file, const WindowState& state) {
   create_private_directory(file.parent_path());
   const std::string text = window_state_text(state);
-  const fs::path temporary = file.string() + ".tmp";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw io_error(temporary);
-  const ssize_t written = write(fd, text.data(), text.size());
-  const bool complete = written == static_cast<ssize_t>(text.size());
-  const int saved_errno = errno;
-  close(fd);
-  if (!complete) {
-    unlink(temporary.c_str());
-    errno = written < 0 ? saved_errno : EIO;
-    throw io_error(temporary);
-  }
-  if (rename(temporary.c_str(), file.c_str()) != 0) {
-    const AppError error = io_error(file);
-    unlink(temporary.c_str());
-    throw error;
+  std::optional<AtomicFile> temporary;
+  try {
+    temporary.emplace(file, kTemporaryPrefix, kTemporarySuffix, 0600);
+    temporary->write(text);
+    temporary->close();
+    temporary->commit();
+  } catch (const std::system_error& e) {
+    const fs::path& where = temporary ? temporary->temp_path() : file;
+    throw AppError::io(e.code().message() + ": " + where.string());
   }
 }
 

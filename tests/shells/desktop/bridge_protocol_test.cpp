@@ -59,6 +59,39 @@ TEST(DecodeCallTest, MalformedMessagesAreDecodeErrors) {
   }
 }
 
+// The window's messages had no size limit, and their parse took time in the square of their keys.
+TEST(DecodeCallTest, AMessageTextIsParsedWithTheLimitsOfCall) {
+  const BridgeCall call =
+      decode_call_text(R"({"kind":"invoke","name":"get_task","args":"{\"id\":\"x\"}"})");
+  EXPECT_EQ(call.name, "get_task");
+  EXPECT_EQ(call.args, R"({"id":"x"})");
+  const std::string head = R"({"kind":"invoke","name":"app_info","args":")";
+  const std::string within = head + std::string(kMaxArgumentBytes - head.size() - 2, 'x') + "\"}";
+  EXPECT_EQ(decode_call_text(within).args.size(), kMaxArgumentBytes - head.size() - 2);
+  // Members nobody reads may nest deeper than arguments may.
+  const std::string deep = R"({"kind":"invoke","name":"app_info","x":)" + std::string(20000, '[') +
+                           std::string(20000, ']') + "}";
+  EXPECT_EQ(decode_call_text(deep).name, "app_info");
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {head + std::string(kMaxArgumentBytes - head.size() - 1, 'x') + "\"}",
+       "invalid JSON arguments: longer than 16777216 bytes"},
+      {R"({"kind":"invoke","kind":"dialog.open"})", "duplicate field `kind`"},
+      {"{", "invalid JSON arguments: "},
+  };
+  for (const Case& c : cases) {
+    try {
+      decode_call_text(c.text);
+      ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+    } catch (const DecodeError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+    }
+  }
+}
+
 TEST(DownloadEventTest, ProgressTakesTheShapeThePageExpects) {
   const std::pair<updater::DownloadEvent, const char*> cases[] = {
       {updater::Started{1234}, R"({"event":"Started","data":{"contentLength":1234}})"},

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -142,6 +143,32 @@ TEST(WindowStateFileTest, ASavedStateIsReadBack) {
 
   std::ofstream(tmp.path() / "blocker") << "x";
   EXPECT_THROW(save_window_state(tmp.path() / "blocker" / kWindowStateFile, {}), AppError);
+}
+
+// A link at the fixed temporary name (or at the file) had the state written through it,
+// truncating whatever it named.
+TEST(WindowStateFileTest, LinksAreNeverWrittenThroughAndStaleTemporariesGo) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "state";
+  const fs::path file = dir / kWindowStateFile;
+  fs::create_directories(dir);
+  const fs::path victim = tmp.path() / "victim";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, dir / "window.json.tmp");
+  fs::create_symlink(victim, file);
+  save_window_state(file, {{1000, 700}, false});
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(load_window_state(file), (WindowState{{1000, 700}, false}));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+
+  // A temporary file of a writer killed more than a day ago goes at the next start.
+  const fs::path stale = dir / ".window.json-Ab12Cd.tmp";
+  std::ofstream(stale) << "{";
+  fs::last_write_time(stale, fs::last_write_time(stale) - std::chrono::hours(25));
+  EXPECT_EQ(load_window_state(file), (WindowState{{1000, 700}, false}));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::is_symlink(dir / "window.json.tmp"));
 }
 
 }  // namespace
