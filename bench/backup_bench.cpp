@@ -108,8 +108,8 @@ std::string uuid(std::mt19937_64& rng) {
 struct Paths {
   fs::path root;
   fs::path full_db;     // a database at the limits
-  fs::path fitting_db;  // the largest mix whose export stays under 20 MiB
-  fs::path full_file;   // the backup of full_db (over 20 MiB: written without the size limit)
+  fs::path fitting_db;  // the largest mix whose export stayed under the former 20 MiB limit
+  fs::path full_file;   // the backup of full_db
   fs::path fitting_file;
   fs::path shell_sql;  // the same rows as full_file, as SQL for the sqlite3 shell
 };
@@ -248,7 +248,7 @@ const Paths& paths() {
       generate(out.full_db, kChallenges, kCheckinsPerChallenge, kTasks, &sql);
       sql << "COMMIT;\n";
     }
-    // 5000 challenges and 20000 tasks leave room for this many check-ins under 20 MiB.
+    // 5000 challenges and 20000 tasks left room for this many check-ins under 20 MiB.
     generate(out.fitting_db, kChallenges, 7, kTasks);
     write_file_of(out.full_db, out.full_file);
     write_file_of(out.fitting_db, out.fitting_file);
@@ -278,8 +278,9 @@ void report(benchmark::State& state, const std::vector<RunResult>& runs, const f
   if (phases[1] > 0) state.counters["replace_ms"] = phases[1];
 }
 
-// The export routine on its own connection, as the command runs it. At the limits the file is
-// larger than 20 MiB, so the export writes it completely and then refuses it.
+// The export routine on its own connection, as the command runs it. `refused_expected`: the file
+// is larger than the byte limit, so the export writes it completely and then refuses it (no data
+// set here is, since the limit admits a file at every record limit).
 void export_bench(benchmark::State& state, const fs::path& db_file, bool refused_expected) {
   const fs::path target = paths().root / "export.json";
   std::vector<RunResult> runs;
@@ -300,7 +301,7 @@ void export_bench(benchmark::State& state, const fs::path& db_file, bool refused
 }
 
 void BM_BackupExportAtLimits(benchmark::State& state) {
-  export_bench(state, paths().full_db, true);
+  export_bench(state, paths().full_db, false);
 }
 BENCHMARK(BM_BackupExportAtLimits)
     ->UseManualTime()
@@ -346,8 +347,9 @@ std::string read_all(const fs::path& file) {
 
 // The import's work: read, structure and rules (phase 1), then the replacement transaction with
 // its safety copy and rollover (phase 2), into a database that holds `existing` (copied fresh for
-// every run). `file` at the limits is over 20 MiB, so it is read here without the size check that
-// the command would refuse it with.
+// every run). The file is read here as the import did when files at the limits were over the
+// byte limit, without the size check, so the figures compare with the earlier ones;
+// BM_BackupImportWidestAtLimits reads through the command's own read_backup_file.
 void import_bench(benchmark::State& state, const fs::path& file, const fs::path* existing) {
   std::vector<RunResult> runs;
   int run = 0;
