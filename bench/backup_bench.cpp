@@ -31,6 +31,7 @@
 #include "lib/log.hpp"
 #include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
+#include "logic/task_rules.hpp"
 #include "repo/backup.hpp"
 
 namespace brivel {
@@ -107,8 +108,8 @@ std::string uuid(std::mt19937_64& rng) {
 struct Paths {
   fs::path root;
   fs::path full_db;     // a database at the limits
-  fs::path fitting_db;  // the largest mix whose export stays under 20 MiB
-  fs::path full_file;   // the backup of full_db (over 20 MiB: written without the size limit)
+  fs::path fitting_db;  // the largest mix whose export stayed under the former 20 MiB limit
+  fs::path full_file;   // the backup of full_db
   fs::path fitting_file;
   fs::path shell_sql;  // the same rows as full_file, as SQL for the sqlite3 shell
 };
@@ -247,7 +248,7 @@ const Paths& paths() {
       generate(out.full_db, kChallenges, kCheckinsPerChallenge, kTasks, &sql);
       sql << "COMMIT;\n";
     }
-    // 5000 challenges and 20000 tasks leave room for this many check-ins under 20 MiB.
+    // 5000 challenges and 20000 tasks left room for this many check-ins under 20 MiB.
     generate(out.fitting_db, kChallenges, 7, kTasks);
     write_file_of(out.full_db, out.full_file);
     write_file_of(out.fitting_db, out.fitting_file);
@@ -277,8 +278,9 @@ void report(benchmark::State& state, const std::vector<RunResult>& runs, const f
   if (phases[1] > 0) state.counters["replace_ms"] = phases[1];
 }
 
-// The export routine on its own connection, as the command runs it. At the limits the file is
-// larger than 20 MiB, so the export writes it completely and then refuses it.
+// The export routine on its own connection, as the command runs it. `refused_expected`: the file
+// is larger than the byte limit, so the export writes it completely and then refuses it (no data
+// set here is, since the limit admits a file at every record limit).
 void export_bench(benchmark::State& state, const fs::path& db_file, bool refused_expected) {
   const fs::path target = paths().root / "export.json";
   std::vector<RunResult> runs;
@@ -299,7 +301,7 @@ void export_bench(benchmark::State& state, const fs::path& db_file, bool refused
 }
 
 void BM_BackupExportAtLimits(benchmark::State& state) {
-  export_bench(state, paths().full_db, true);
+  export_bench(state, paths().full_db, false);
 }
 BENCHMARK(BM_BackupExportAtLimits)
     ->UseManualTime()
@@ -345,8 +347,9 @@ std::string read_all(const fs::path& file) {
 
 // The import's work: read, structure and rules (phase 1), then the replacement transaction with
 // its safety copy and rollover (phase 2), into a database that holds `existing` (copied fresh for
-// every run). `file` at the limits is over 20 MiB, so it is read here without the size check that
-// the command would refuse it with.
+// every run). The file is read here as the import did when files at the limits were over the
+// byte limit, without the size check, so the figures compare with the earlier ones;
+// BM_BackupImportWidestAtLimits reads through the command's own read_backup_file.
 void import_bench(benchmark::State& state, const fs::path& file, const fs::path* existing) {
   std::vector<RunResult> runs;
   int run = 0;
@@ -399,6 +402,106 @@ void BM_BackupImportFittingOverFull(benchmark::State& state) {
   import_bench(state, paths().fitting_file, &paths().full_db);
 }
 BENCHMARK(BM_BackupImportFittingOverFull)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A backup at every record limit with every field at its widest in the export layout: the file the
+// byte limit must admit. Names and titles have their most characters, each one a control
+// character, which the file writes as a six-byte escape; ids are the application's UUIDs,
+// timestamps the application's; numbers have their most digits (check-in ids up to the id limit,
+// period indexes of five digits, as a challenge of 100000 periods has); every optional field that
+// has a bounded value holds one (an end date rather than a number of periods, which is shorter).
+// Descriptions and notes have no length limit, so they are left out: whatever they hold comes on
+// top.
+BackupFile widest_backup() {
+  std::mt19937_64 rng(20261109);
+  BackupFile file;
+  file.format = kBackupFormat;
+  file.version = kBackupVersion;
+  file.exported_at = kTimestamp;
+  file.app_version = "1.0.1";
+  const std::string timestamp(kTimestamp);
+  const std::string name(kMaxChallengeNameChars, '\x01');
+  const std::string title(kMaxTaskTitleChars, '\x01');
+  BackupData& d = file.data;
+  for (std::size_t i = 0; i < kMaxBackupChallenges; ++i) {
+    Challenge c;
+    c.id = uuid(rng);
+    c.fields.name = name;
+    c.fields.periodicity = Periodicity::Custom;
+    c.fields.interval_days = 365;
+    c.fields.start_date = "1900-01-01";
+    c.fields.end_date = "2100-12-31";
+    c.fields.weekly_target = 7;
+    c.fields.missed_policy = MissedPolicy::KeepPending;
+    c.archived_at = c.created_at = c.updated_at = timestamp;
+    d.challenges.push_back(std::move(c));
+  }
+  for (std::size_t i = 0; i < kMaxBackupCheckins; ++i) {
+    Checkin k;
+    k.id = kMaxBackupCheckinId - static_cast<std::int64_t>(i);
+    k.challenge_id = d.challenges[i % kMaxBackupChallenges].id;
+    k.period_index = 10000 + static_cast<std::int64_t>(i / kMaxBackupChallenges);
+    k.period_start = k.period_end = k.marked_on = format_date(kToday);
+    k.status = PeriodStatus::Missed;
+    k.marked_at = timestamp;
+    d.checkins.push_back(std::move(k));
+  }
+  for (std::size_t i = 0; i < kMaxBackupTasks; ++i) {
+    Task t;
+    t.id = uuid(rng);
+    t.title = title;
+    t.due_date = kToday;
+    t.priority = Priority::Medium;
+    t.completed_at = t.created_at = t.updated_at = timestamp;
+    d.tasks.push_back(std::move(t));
+  }
+  d.settings = {Theme::System, false, "08:00"};
+  return file;
+}
+
+// The file of widest_backup: its size, and the import command's own reading and checks of it
+// followed by the replacement into an empty database (peak memory of the whole import).
+void BM_BackupImportWidestAtLimits(benchmark::State& state) {
+  const fs::path file = paths().root / "widest.json";
+  if (!fs::exists(file)) {
+    // In a child of its own, so that this process does not carry the records into every run.
+    run_in_child([&](double*) {
+      write_backup_file(widest_backup(), file, SizeLimit::Ignored);
+      return true;
+    });
+    // For measuring the command itself: `brivel call import_backup` on a copy of the file.
+    if (const char* keep = std::getenv("BRIVEL_BENCH_WIDEST_FILE")) {
+      fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
+    }
+  }
+  std::vector<RunResult> runs;
+  int run = 0;
+  for (auto _ : state) {
+    const fs::path dir = paths().root / ("widest-" + std::to_string(run++));
+    { db::Opened created = db::open(dir / "brivel.sqlite3"); }
+    RunResult r = run_in_child([&](double phases[2]) {
+      db::Opened opened = db::open(dir / "brivel.sqlite3");
+      auto start = std::chrono::steady_clock::now();
+      const BackupFile backup = read_backup_file(file.string(), kToday);
+      phases[0] = ms_since(start);
+      start = std::chrono::steady_clock::now();
+      SafetyCopyPlace safety{dir / "backups", kToday, {8, 15, 0}};
+      ImportSummary s = replace_with_backup(*opened.connection, backup, "widest.json", kToday,
+                                            kTimestamp, safety, "1.0.1");
+      phases[1] = ms_since(start);
+      return s.checkins == static_cast<std::int64_t>(kMaxBackupCheckins);
+    });
+    state.SetIterationTime(r.total_ms / 1000.0);
+    runs.push_back(r);
+    fs::remove_all(dir);
+  }
+  report(state, runs, file);
+  state.counters["limit_MB"] = static_cast<double>(kMaxBackupBytes) / 1048576.0;
+}
+BENCHMARK(BM_BackupImportWidestAtLimits)
     ->UseManualTime()
     ->Iterations(3)
     ->Repetitions(1)

@@ -285,16 +285,19 @@ void check_backup(const BackupFile& file) {
 }
 
 void check_backup_rollover(const BackupData& data, Date today) {
-  std::unordered_map<std::string_view, std::vector<PeriodMarks::Mark>> gathered;
+  // The periods each challenge has settled, less those the file marks already (once each, as
+  // check_backup made sure).
+  std::unordered_map<std::string_view, std::int64_t> settled;
+  std::unordered_map<std::string_view, std::int64_t> due_of;
+  for (const Challenge& c : data.challenges) {
+    settled[c.id] = due_of[c.id] = periods_settled_for(c.fields, c.archived_at.has_value(), today);
+  }
   for (const Checkin& k : data.checkins) {
-    gathered[k.challenge_id].push_back({k.period_index, k.status});
+    if (k.period_index < settled[k.challenge_id]) --due_of[k.challenge_id];
   }
   auto total = static_cast<std::int64_t>(data.checkins.size());
   for (const Challenge& c : data.challenges) {
-    auto found = gathered.find(c.id);
-    const PeriodMarks marks(found == gathered.end() ? std::vector<PeriodMarks::Mark>{}
-                                                    : std::move(found->second));
-    const std::int64_t due = missed_marks_due(c.fields, c.archived_at.has_value(), today, marks);
+    const std::int64_t due = due_of[c.id];
     total += due;
     if (total > kMaxCheckinsAfterRollover) {
       throw AppError::validation_field(

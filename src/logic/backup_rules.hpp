@@ -15,8 +15,10 @@
 
 namespace brivel {
 
-// A file may not exceed 20 MiB, at export and at import.
-inline constexpr std::int64_t kMaxBackupMib = 20;
+// A file may not exceed 128 MiB, at export and at import: room for a file at every record limit
+// below with every bounded text at its longest (94.1 MiB, bench/backup_bench.cpp), and about
+// 34 MiB for descriptions and notes, which have no length limit.
+inline constexpr std::int64_t kMaxBackupMib = 128;
 inline constexpr std::int64_t kMaxBackupBytes = kMaxBackupMib * 1024 * 1024;
 
 inline constexpr std::size_t kMaxBackupChallenges = 5000;

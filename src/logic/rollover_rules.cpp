@@ -12,8 +12,7 @@ std::int64_t periods_to_settle(const PeriodCalendar& calendar, Date today) noexc
   return calendar.period_count().value_or(0);
 }
 
-std::int64_t missed_marks_due(const ChallengeFields& fields, bool archived, Date today,
-                              const PeriodMarks& marks) {
+std::int64_t periods_settled_for(const ChallengeFields& fields, bool archived, Date today) {
   if (archived || fields.missed_policy != MissedPolicy::MarkMissed) return 0;
   const std::optional<Date> start = parse_date(fields.start_date);
   std::optional<Date> end;
@@ -21,7 +20,12 @@ std::int64_t missed_marks_due(const ChallengeFields& fields, bool archived, Date
   if (!start || (fields.end_date && !end)) return 0;
   const PeriodCalendar calendar(fields.periodicity, fields.interval_days, *start, end,
                                 fields.total_periods);
-  const std::int64_t settle = periods_to_settle(calendar, today);
+  return periods_to_settle(calendar, today);
+}
+
+std::int64_t missed_marks_due(const ChallengeFields& fields, bool archived, Date today,
+                              const PeriodMarks& marks) {
+  const std::int64_t settle = periods_settled_for(fields, archived, today);
   return settle - marks.count_below(settle);
 }
 

@@ -21,10 +21,13 @@ inline constexpr auto kMaxCheckinsAfterRollover = static_cast<std::int64_t>(kMax
 // them once the challenge has ended; none before its start or without a last day.
 std::int64_t periods_to_settle(const PeriodCalendar& calendar, Date today) noexcept;
 
+// How many periods the rollover of `today` settles for a challenge with `fields`: none when it is
+// archived or keeps its periods pending, or when its dates do not parse (a challenge the rollover
+// cannot judge); else periods_to_settle of its calendar.
+std::int64_t periods_settled_for(const ChallengeFields& fields, bool archived, Date today);
+
 // How many missed marks the rollover of `today` writes for a challenge with `fields` and the
-// check-ins `marks`: none when it is archived or keeps its periods pending, else one for each
-// settled period without a mark. Dates that do not parse make a challenge the rollover cannot
-// judge: none.
+// check-ins `marks`: one for each period of periods_settled_for without a mark.
 std::int64_t missed_marks_due(const ChallengeFields& fields, bool archived, Date today,
                               const PeriodMarks& marks);
 

@@ -36,10 +36,6 @@ PeriodStatus PeriodMarks::status(std::int64_t index) const {
   return it != marks_.end() && it->index == index ? it->status : PeriodStatus::Pending;
 }
 
-std::int64_t PeriodMarks::count_below(std::int64_t index) const {
-  return std::ranges::lower_bound(marks_, index, {}, &Mark::index) - marks_.begin();
-}
-
 std::vector<std::int64_t> PeriodMarks::done_indexes() const {
   std::vector<std::int64_t> out;
   for (const Mark& m : marks_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,7 +25,11 @@ class PeriodMarks {
   void set(std::int64_t index, PeriodStatus status);
   PeriodStatus status(std::int64_t index) const;
   // How many periods before `index` have a mark.
-  std::int64_t count_below(std::int64_t index) const;
+  std::int64_t count_below(std::int64_t index) const {
+    return std::lower_bound(marks_.begin(), marks_.end(), index,
+                            [](const Mark& m, std::int64_t i) { return m.index < i; }) -
+           marks_.begin();
+  }
   bool done(std::int64_t index) const { return status(index) == PeriodStatus::Done; }
   // The indexes marked done, ascending.
   std::vector<std::int64_t> done_indexes() const;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -263,10 +264,14 @@ BackupFile read_backup_file(const std::string& path, Date today) {
     ::close(fd);
     throw not_a_file();
   } else {
-    // One byte more than the limit is enough to know the file has grown past it.
-    bytes.resize(static_cast<std::size_t>(kMaxBackupBytes) + 1);
+    // One byte more than the limit is enough to know the file has grown past it. The buffer
+    // follows the file's size (and one byte, to see it grew), not the limit: a small file costs
+    // little memory however large the limit.
+    const auto most = static_cast<std::size_t>(kMaxBackupBytes) + 1;
+    bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, most));
     std::size_t used = 0;
-    while (used < bytes.size()) {
+    while (used < most) {
+      if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, most));
       const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) error = errno;

@@ -310,10 +310,10 @@ TEST_F(BackupTest, AFailedExportLeavesThePreviousFileAndNoTemporaryFile) {
        "io", "No se pudo escribir la copia de seguridad: File too large."},
       {"the finished file is over the size limit",
        [this](const fs::path&) {
-         sql("UPDATE challenges SET description = printf('%.*c', 23068672, 'd')");
+         sql("UPDATE challenges SET description = printf('%.*c', 135266304, 'd')");
        },
        plain, "validation",
-       "La copia generada ocupa 22.0 MB y supera el máximo de 20 MB que esta app puede volver a "
+       "La copia generada ocupa 129.0 MB y supera el máximo de 128 MB que esta app puede volver a "
        "importar. Elimina retos o tareas antiguos antes de exportar."},
       {"a stored text is not UTF-8",
        [this](const fs::path&) { sql("UPDATE challenges SET name = CAST(X'4C65FF72' AS TEXT)"); },
@@ -551,7 +551,7 @@ TEST_F(BackupTest, AFileOfExactlyTheSizeLimitIsAcceptedAndOneByteMoreIsNot) {
   EXPECT_EQ(import_from(file("limite.json"))["challenges"], 2);
   write_text(file("grande.json"), text + " ");
   EXPECT_EQ(f.error("import_backup", {{"path", file("grande.json")}}).dump(),
-            R"({"code":"validation","message":"La copia supera el tamaño máximo de 20 MB."})");
+            R"({"code":"validation","message":"La copia supera el tamaño máximo de 128 MB."})");
 }
 
 TEST_F(BackupTest, AFailedImportLeavesTheDatabaseExactlyAsItWas) {

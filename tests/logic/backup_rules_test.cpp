@@ -96,13 +96,14 @@ TEST(BackupRulesTest, SizeMessagesShowMegabytesWithOneDecimal) {
   AppError over = oversized_export_error(kMaxBackupBytes + 1);
   EXPECT_EQ(over.code(), ErrorCode::Validation);
   EXPECT_FALSE(over.details().has_value());
-  EXPECT_EQ(over.message(),
-            "La copia generada ocupa 20.0 MB y supera el máximo de 20 MB que esta app puede volver "
-            "a importar. Elimina retos o tareas antiguos antes de exportar.");
+  EXPECT_EQ(
+      over.message(),
+      "La copia generada ocupa 128.0 MB y supera el máximo de 128 MB que esta app puede volver "
+      "a importar. Elimina retos o tareas antiguos antes de exportar.");
   EXPECT_NE(oversized_export_error(25 * 1048576 + 943718).message().find("ocupa 25.9 MB"),
             std::string::npos);
   EXPECT_EQ(oversized_import_error().to_json().dump(),
-            R"({"code":"validation","message":"La copia supera el tamaño máximo de 20 MB."})");
+            R"({"code":"validation","message":"La copia supera el tamaño máximo de 128 MB."})");
 }
 
 TEST(BackupRulesTest, ChecksRunInOrderWithTheirMessagesAndFields) {
