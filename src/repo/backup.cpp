@@ -15,6 +15,7 @@
 
 #include "db/bind.hpp"
 #include "lib/atomic_file.hpp"
+#include "lib/config.hpp"
 #include "lib/log.hpp"
 #include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
@@ -172,7 +173,7 @@ WrittenBackup write_backup_file(const BackupFile& backup, const fs::path& target
   // A relative directory is taken relative to the working directory, like the target itself.
   std::optional<AtomicFile> file;
   try {
-    file.emplace(target, ".brivel-backup-", ".tmp", 0600);
+    file.emplace(target, config::kBackupTempPrefix, config::kBackupTempSuffix, 0600);
   } catch (const std::system_error& e) {
     throw AppError::io("No se pudo crear el archivo temporal de la copia en '" +
                        folder_of(target).string() + "': " + e.code().message() + ".");
