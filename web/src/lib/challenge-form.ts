@@ -109,6 +109,18 @@ export function initialValues(challenge: Challenge | null, today: DateKey): Chal
   };
 }
 
+/** Whether anything in the form differs from what it started with. */
+export function challengeFormChanged(
+  values: ChallengeFormValues,
+  challenge: Challenge | null,
+  today: DateKey,
+): boolean {
+  const start = initialValues(challenge, today);
+  return (Object.keys(start) as (keyof ChallengeFormValues)[]).some(
+    (key) => values[key] !== start[key],
+  );
+}
+
 /** The number a text names, or NaN (for an empty or blank text too). */
 function numberOf(text: string): number {
   return text.trim() === '' ? Number.NaN : Number(text);

@@ -30,6 +30,12 @@ export function taskFormFrom(task: StoredTaskFields | null): TaskFormValues {
   };
 }
 
+/** Whether anything in the form differs from what it started with for `task`. */
+export function taskFormChanged(values: TaskFormValues, task: StoredTaskFields | null): boolean {
+  const start = taskFormFrom(task);
+  return (Object.keys(start) as (keyof TaskFormValues)[]).some((key) => values[key] !== start[key]);
+}
+
 /** Characters as the backend counts them: code points, not UTF-16 units. */
 function characterCount(text: string): number {
   return Array.from(text).length;
