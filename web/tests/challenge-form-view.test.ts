@@ -68,7 +68,10 @@ describe('challenge form', () => {
   it('shows the interval for custom challenges and drops its message when going back to daily', async () => {
     form();
     await fireEvent.change(screen.getByLabelText('Periodicidad'), { target: { value: 'custom' } });
-    const interval = screen.getByLabelText('Intervalo (días)');
+    const interval = screen.getByLabelText<HTMLInputElement>('Intervalo (días)');
+    // "Personalizada" starts from the smallest interval it allows.
+    expect(interval.value).toBe('2');
+    await fireEvent.input(interval, { target: { value: '1' } });
     await fireEvent.blur(interval);
     expect(alerts()).toEqual(['El intervalo mínimo es 2 días.']);
     await fireEvent.change(screen.getByLabelText('Periodicidad'), { target: { value: 'daily' } });

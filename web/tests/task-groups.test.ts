@@ -145,12 +145,27 @@ describe('the arrangement the view shows', () => {
       taskView({ id: 'd', title: 'Revisar correo', notes: 'llamar después', class: 'none' }),
     ];
     const cases: [string, TaskFilter, [TaskGroupId, string[]][]][] = [
-      ['llamar', 'open', [['overdue', ['a']], ['unscheduled', ['d']]]],
+      [
+        'llamar',
+        'open',
+        [
+          ['overdue', ['a']],
+          ['unscheduled', ['d']],
+        ],
+      ],
       ['CAFE', 'open', [['today', ['b']]]],
       ['mercado', 'all', [['today', ['b']]]],
       ['medica', 'open', []],
       ['medica', 'completed', [['completed', ['c']]]],
-      ['', 'open', [['overdue', ['a']], ['today', ['b']], ['unscheduled', ['d']]]],
+      [
+        '',
+        'open',
+        [
+          ['overdue', ['a']],
+          ['today', ['b']],
+          ['unscheduled', ['d']],
+        ],
+      ],
     ];
     for (const [typed, filter, want] of cases) {
       expect(arranged(tasks, filter, searchKey(typed), new Map()), typed).toEqual(want);
