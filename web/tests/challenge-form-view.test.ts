@@ -129,4 +129,24 @@ describe('challenge form', () => {
     expect(oncancel).toHaveBeenCalledTimes(1);
     expect(onsubmit).not.toHaveBeenCalled();
   });
+
+  it('of a challenge with marks locks its structure and says why, the rest stays editable', async () => {
+    const challenge = challengeRecord({ periodicity: 'custom', intervalDays: 3 });
+    const { onsubmit } = form({ challenge, locked: true });
+    const why =
+      'Este reto ya tiene marcas: su inicio, periodicidad, intervalo y duración no se pueden cambiar.';
+    expect(screen.getByText(why)).toBeTruthy();
+    for (const label of ['Periodicidad', 'Intervalo (días)', 'Fecha de inicio']) {
+      const field = screen.getByLabelText<HTMLInputElement>(label);
+      expect(field.disabled, label).toBe(true);
+      expect(field.getAttribute('aria-describedby'), label).toContain(screen.getByText(why).id);
+    }
+    expect(
+      screen.getByRole<HTMLFieldSetElement>('group', { name: 'Tipo de duración' }).disabled,
+    ).toBe(true);
+    expect(screen.getByLabelText<HTMLInputElement>('Nombre').disabled).toBe(false);
+    await fireEvent.input(screen.getByLabelText('Nombre'), { target: { value: 'Otro nombre' } });
+    await fireEvent.submit(screen.getByLabelText('Nombre').closest('form') as HTMLFormElement);
+    expect(onsubmit).toHaveBeenCalledWith({ kind: 'update', patch: { name: 'Otro nombre' } });
+  });
 });
