@@ -6,10 +6,8 @@ import {
   filterTasks,
   groupOf,
   groupTasks,
-  placeOf,
   searchKey,
   taskGroups,
-  type RowPlace,
   type TaskGroupId,
 } from '../src/lib/task-groups';
 import type { TaskFilter, TaskView } from '../src/lib/types';
@@ -113,30 +111,6 @@ describe('the arrangement the view shows', () => {
   const arranged = (...args: Parameters<typeof arrangeTasks>) =>
     arrangeTasks(...args).map((group) => [group.id, group.tasks.map((task) => task.id)]);
 
-  it('keeps a held row in its group and place while its change settles, then lets it go', () => {
-    const before = arrangeTasks(list, 'open', '', new Map());
-    const place = placeOf(before, 't1');
-    expect(place).toEqual({ group: 'today', index: 0 });
-    const ticked = list.map((task) =>
-      task.id === 's1' ? { ...task, class: null, completedAt } : task,
-    );
-    // Completed meanwhile, and moved to the end of the backend's list by a reload.
-    const reloaded = [...ticked.filter((task) => task.id !== 's1'), ticked[3] as TaskView];
-    const s1 = placeOf(before, 's1');
-    expect(s1).toEqual({ group: 'upcoming', index: 0 });
-    const held = new Map([['s1', s1 as RowPlace]]);
-    expect(arranged(reloaded, 'open', '', held)).toEqual(arranged(list, 'open', '', new Map()));
-    const shown = arrangeTasks(reloaded, 'open', '', held);
-    expect(shown[2]?.tasks[0]?.completedAt).toBe(completedAt);
-    // Let go: the row leaves, the next one takes its place.
-    expect(arranged(reloaded, 'open', '', new Map())[2]).toEqual(['upcoming', ['l1', 's2']]);
-    // A held task that went from the list is gone.
-    expect(arranged(list.slice(0, 3), 'open', '', held)).toEqual([
-      ['overdue', ['o1', 'o2']],
-      ['today', ['t1']],
-    ]);
-  });
-
   it('narrows every group to the tasks whose title or notes hold the search', () => {
     const tasks = [
       taskView({ id: 'a', title: 'Llamar al dentista', class: 'overdue' }),
@@ -168,7 +142,7 @@ describe('the arrangement the view shows', () => {
       ],
     ];
     for (const [typed, filter, want] of cases) {
-      expect(arranged(tasks, filter, searchKey(typed), new Map()), typed).toEqual(want);
+      expect(arranged(tasks, filter, searchKey(typed)), typed).toEqual(want);
     }
   });
 });

@@ -76,22 +76,7 @@ export function countTasks(list: readonly Pick<Listed, 'completedAt'>[]): TaskCo
 
 /** The groups that hold at least one task, in display order, each in the list's order. */
 export function groupTasks(list: readonly TaskView[]): TaskGroup[] {
-  return arrangeTasks(list, 'all', '', new Map());
-}
-
-/** Where a task's row stood: its group and its index in that group. */
-export interface RowPlace {
-  group: TaskGroupId;
-  index: number;
-}
-
-/** The place of the row of task `id` in `groups`, or null when no group shows it. */
-export function placeOf(groups: readonly TaskGroup[], id: string): RowPlace | null {
-  for (const group of groups) {
-    const index = group.tasks.findIndex((task) => task.id === id);
-    if (index >= 0) return { group: group.id, index };
-  }
-  return null;
+  return arrangeTasks(list, 'all', '');
 }
 
 // Search keys, worked out once per task record (records are replaced, never changed, on a
@@ -116,29 +101,19 @@ export function matchesSearch(task: TaskView, query: string): boolean {
 
 /**
  * The groups the view shows: the tasks of `filter` whose title or notes hold `query` (a
- * `searchKey`), grouped in display order. A held task keeps the group and the place it had, as
- * it is now, whatever its fields and the filter say, until it is let go; one no longer in `list`
- * is gone. Only groups that hold a task are returned.
+ * `searchKey`), grouped in display order, each in the list's order. Only groups that hold a task
+ * are returned.
  */
 export function arrangeTasks(
   list: readonly TaskView[],
   filter: TaskFilter,
   query: string,
-  held: ReadonlyMap<string, RowPlace>,
 ): TaskGroup[] {
   const buckets = new Map<TaskGroupId, TaskView[]>(taskGroups.map((look) => [look.id, []]));
-  const kept: [TaskView, RowPlace][] = [];
   for (const task of list) {
-    const place = held.get(task.id);
-    if (place !== undefined) kept.push([task, place]);
-    else if (matchesFilter(task, filter) && matchesSearch(task, query)) {
+    if (matchesFilter(task, filter) && matchesSearch(task, query)) {
       buckets.get(groupOf(task))?.push(task);
     }
-  }
-  kept.sort(([, a], [, b]) => a.index - b.index);
-  for (const [task, place] of kept) {
-    const bucket = buckets.get(place.group);
-    bucket?.splice(Math.min(place.index, bucket.length), 0, task);
   }
   return taskGroups
     .map((look) => ({ ...look, tasks: buckets.get(look.id) ?? [] }))
