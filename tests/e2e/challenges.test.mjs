@@ -119,7 +119,11 @@ test('"n" and "Crear reto" open the dialog, which keeps the focus and gives it b
     await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
     assert.equal((await focused(driver))?.inDialog, true, `Shift+Tab ${i + 1} left the dialog`);
   }
+  // Something was typed: Escape asks first, and discarding closes the form.
   await pressKeys(driver, Key.ESCAPE);
+  await driver
+    .findElement(By.xpath('//dialog[@open]//button[normalize-space(.)="Descartar"]'))
+    .click();
   await driver.wait(async () => !(await dialogOpen()), 5000);
 
   const create = await button(list(), 'Crear reto');
@@ -311,6 +315,9 @@ test('editing sends the change; a change the backend refuses keeps the dialog an
   assert.equal(await (await fieldOf('Nombre')).getAttribute('value'), 'Leer 20 minutos cada noche');
   assert.equal((await stored())[0].startDate, today);
   await pressKeys(driver, Key.ESCAPE);
+  await driver
+    .findElement(By.xpath('//dialog[@open]//button[normalize-space(.)="Descartar"]'))
+    .click();
   await driver.wait(async () => !(await dialogOpen()), 5000);
   assert.equal((await cards())[0].meta[1].startsWith('2020'), false);
 

@@ -163,7 +163,9 @@ test('Escape closes the dialog and gives the focus back to its opener', async ()
   await opener.click();
   await waitFor(async () => !(await noDialog()), 'no dialog');
   await (await dialogField('input[type="text"]')).sendKeys('Algo a medias');
+  // Something was typed: Escape asks first, and discarding closes the form.
   await pressKeys(Key.ESCAPE);
+  await (await button('Descartar', '//dialog[@open]')).click();
   await waitFor(noDialog, 'Escape did not close the dialog');
   assert.equal(
     await driver.executeScript('return document.activeElement === arguments[0];', opener),

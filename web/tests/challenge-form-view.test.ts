@@ -68,7 +68,10 @@ describe('challenge form', () => {
   it('shows the interval for custom challenges and drops its message when going back to daily', async () => {
     form();
     await fireEvent.change(screen.getByLabelText('Periodicidad'), { target: { value: 'custom' } });
-    const interval = screen.getByLabelText('Intervalo (días)');
+    const interval = screen.getByLabelText<HTMLInputElement>('Intervalo (días)');
+    // "Personalizada" starts from the smallest interval it allows.
+    expect(interval.value).toBe('2');
+    await fireEvent.input(interval, { target: { value: '1' } });
     await fireEvent.blur(interval);
     expect(alerts()).toEqual(['El intervalo mínimo es 2 días.']);
     await fireEvent.change(screen.getByLabelText('Periodicidad'), { target: { value: 'daily' } });
@@ -125,5 +128,25 @@ describe('challenge form', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
     expect(oncancel).toHaveBeenCalledTimes(1);
     expect(onsubmit).not.toHaveBeenCalled();
+  });
+
+  it('of a challenge with marks locks its structure and says why, the rest stays editable', async () => {
+    const challenge = challengeRecord({ periodicity: 'custom', intervalDays: 3 });
+    const { onsubmit } = form({ challenge, locked: true });
+    const why =
+      'Este reto ya tiene marcas: su inicio, periodicidad, intervalo y duración no se pueden cambiar.';
+    expect(screen.getByText(why)).toBeTruthy();
+    for (const label of ['Periodicidad', 'Intervalo (días)', 'Fecha de inicio']) {
+      const field = screen.getByLabelText<HTMLInputElement>(label);
+      expect(field.disabled, label).toBe(true);
+      expect(field.getAttribute('aria-describedby'), label).toContain(screen.getByText(why).id);
+    }
+    expect(
+      screen.getByRole<HTMLFieldSetElement>('group', { name: 'Tipo de duración' }).disabled,
+    ).toBe(true);
+    expect(screen.getByLabelText<HTMLInputElement>('Nombre').disabled).toBe(false);
+    await fireEvent.input(screen.getByLabelText('Nombre'), { target: { value: 'Otro nombre' } });
+    await fireEvent.submit(screen.getByLabelText('Nombre').closest('form') as HTMLFormElement);
+    expect(onsubmit).toHaveBeenCalledWith({ kind: 'update', patch: { name: 'Otro nombre' } });
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { unreadableValue } from '../src/components/field';
 import {
   creationInput,
   editPatch,
@@ -7,6 +8,8 @@ import {
   missedPolicyHint,
   spanishNumber,
   validateChallengeForm,
+  withPeriodicity,
+  type ChallengeFormErrors,
   type ChallengeFormValues,
 } from '../src/lib/challenge-form';
 import type { Challenge } from '../src/lib/types';
@@ -376,5 +379,58 @@ describe('edit patch', () => {
     const form = { ...initialValues(custom, today), periodicity: 'daily' as const };
     expect(validateChallengeForm({ ...form, interval: '1' })).toEqual({});
     expect(editPatch(form, custom)).toEqual({ periodicity: 'daily', intervalDays: 1 });
+  });
+});
+
+describe('typed values the form cannot read', () => {
+  it('are refused with the field message, never taken as left empty', () => {
+    const form = {
+      ...initialValues(null, today),
+      name: 'Leer',
+      endKind: 'periods' as const,
+      totalPeriods: '30',
+    };
+    expect(validateChallengeForm(form)).toEqual({});
+    const cases: [Partial<ChallengeFormValues>, ChallengeFormErrors][] = [
+      [
+        { weeklyTarget: unreadableValue },
+        { weeklyTarget: 'El umbral semanal debe ser un número entero.' },
+      ],
+      [
+        { totalPeriods: unreadableValue },
+        { totalPeriods: 'El número de periodos debe ser entero.' },
+      ],
+      [
+        { periodicity: 'custom', interval: unreadableValue },
+        { interval: 'El intervalo debe ser un número entero de días.' },
+      ],
+      [
+        { startDate: unreadableValue },
+        { startDate: 'Usa una fecha válida con formato AAAA-MM-DD.' },
+      ],
+      [
+        { endKind: 'date', endDate: unreadableValue },
+        { endDate: 'Usa una fecha válida con formato AAAA-MM-DD.' },
+      ],
+    ];
+    for (const [typed, errors] of cases) {
+      expect(validateChallengeForm({ ...form, ...typed }), JSON.stringify(typed)).toEqual(errors);
+    }
+  });
+});
+
+describe('choosing a periodicity', () => {
+  it('pre-fills a custom interval with the smallest one allowed, and keeps any other', () => {
+    const start = initialValues(null, today);
+    expect(withPeriodicity(start, 'custom')).toMatchObject({
+      periodicity: 'custom',
+      interval: '2',
+    });
+    expect(withPeriodicity({ ...start, interval: '9' }, 'custom').interval).toBe('9');
+    expect(withPeriodicity({ ...start, interval: '' }, 'custom').interval).toBe('');
+    expect(withPeriodicity(start, 'weekly')).toMatchObject({
+      periodicity: 'weekly',
+      interval: '1',
+    });
   });
 });

@@ -45,7 +45,8 @@ describe('challenges store', () => {
     expect(p.challenges.data?.map((c) => c.id)).toEqual(['a', 'b', 'n']);
     expect(await p.challenges.create(input)).toEqual(created);
     expect(p.challenges.data?.map((c) => c.id)).toEqual(['a', 'b', 'n']);
-    expect(toastTexts()).toEqual(['success: Reto creado.', 'success: Reto creado.']);
+    // The second, identical toast renews the first instead of stacking.
+    expect(toastTexts()).toEqual(['success: Reto creado.']);
   });
 
   it('updates at once: every patch key, nulls included, and the time of the change', async () => {

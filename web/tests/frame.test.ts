@@ -1,7 +1,10 @@
 import { fireEvent, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import type { BackendEventName, BackendEvents } from '../src/lib/types';
+
 import { deferred, FakeBackend, settle } from './support/fake-backend';
+import { snapshot } from './support/records';
 
 const record = (theme: string) => ({
   theme,
@@ -192,6 +195,32 @@ describe('the frame', () => {
     unmount = null;
     expect(fake.listenerCount('data-changed')).toBe(0);
     expect(fake.listenerCount('day-changed')).toBe(0);
+  });
+
+  it('listens to the backend events before the first view asks for its data', async () => {
+    const order: string[] = [];
+    class Recording extends FakeBackend {
+      override invoke(command: string, args: Record<string, unknown>) {
+        order.push(command);
+        return super.invoke(command, args);
+      }
+      override listen<E extends BackendEventName>(
+        event: E,
+        handler: (payload: BackendEvents[E]) => void,
+      ) {
+        order.push(`listen ${event}`);
+        return super.listen(event, handler);
+      }
+    }
+    const fake = new Recording()
+      .respond('get_settings', () => record('system'))
+      .respond('today_snapshot', () => snapshot([]));
+    await showFrame(fake);
+    const first = order.indexOf('today_snapshot');
+    expect(first).toBeGreaterThan(-1);
+    expect(order.slice(0, first)).toEqual(
+      expect.arrayContaining(['listen data-changed', 'listen day-changed']),
+    );
   });
 
   it('adds the page description', async () => {

@@ -111,6 +111,23 @@ describe('day-changed', () => {
     expect(p.today.data).toEqual({ date: '2026-11-10' });
   });
 
+  it('reloads the loaded tasks and challenges too, and moves the current day on', async () => {
+    const p = await page();
+    await Promise.all([p.tasks.load(), p.challenges.load()]);
+    await p.refresh.subscribeRefresh();
+    const { currentDay } = await import('../src/stores/current-day.svelte');
+    p.fake.calls.length = 0;
+    p.fake.emit('day-changed', { date: '2026-11-10' });
+    await settle();
+    expect(commands(p.fake).sort()).toEqual([
+      'list_challenges',
+      'list_tasks',
+      'stats_overview',
+      'today_snapshot',
+    ]);
+    expect(currentDay.key).toBe('2026-11-10');
+  });
+
   it('reloads the overview over the range last asked for', async () => {
     const p = await page();
     await p.statistics.loadOverview({ from: '2026-08-12', to: '2026-11-09' });

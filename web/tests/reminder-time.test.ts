@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { isReminderTimeFormat } from '../src/lib/reminder-time';
+import { isReminderTimeFormat, readReminderTime } from '../src/lib/reminder-time';
 
 describe('isReminderTimeFormat', () => {
   it.each([
@@ -22,5 +22,28 @@ describe('isReminderTimeFormat', () => {
     ['ab:cd', false],
   ])('%j is two digits, a colon and two digits: %s', (value, expected) => {
     expect(isReminderTimeFormat(value)).toBe(expected);
+  });
+});
+
+describe('readReminderTime', () => {
+  it.each([
+    ['07:45', '07:45'],
+    ['0745', '07:45'],
+    ['2130', '21:30'],
+    ['7:45', '07:45'],
+    ['745', '07:45'],
+    [' 21:30 ', '21:30'],
+    ['00:00', '00:00'],
+    ['23:59', '23:59'],
+    ['2400', null],
+    ['07:60', null],
+    ['7', null],
+    ['07:4', null],
+    ['074', null],
+    ['12345', null],
+    ['7h45', null],
+    ['', null],
+  ])('%j names %j', (typed, expected) => {
+    expect(readReminderTime(typed)).toBe(expected);
   });
 });

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
+import { unreadableValue } from '../src/components/field';
 import {
+  dueDateError,
   emptyTaskForm,
   newTaskInput,
   taskFormFrom,
@@ -101,5 +103,16 @@ describe('the patch of an edit: only what changed', () => {
   ])('%s', (_, task, changes, patch) => {
     const values = { ...taskFormFrom(task), ...changes };
     expect(taskPatch(values, task)).toStrictEqual(patch);
+  });
+});
+
+describe('the due date as typed', () => {
+  it.each([
+    ['', null],
+    ['2026-12-20', null],
+    [unreadableValue, 'La fecha límite no es válida.'],
+    ['2026-02-30', 'La fecha límite no es válida.'],
+  ])('%j: %j', (typed, message) => {
+    expect(dueDateError(typed)).toBe(message);
   });
 });

@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
 
 import {
+  arrangeTasks,
   countTasks,
   filterTasks,
   groupOf,
   groupTasks,
+  searchKey,
   taskGroups,
   type TaskGroupId,
 } from '../src/lib/task-groups';
@@ -101,6 +103,46 @@ describe('task counts', () => {
     // Each filter shows exactly as many tasks as its count says.
     for (const filter of ['open', 'completed', 'all'] as const) {
       expect(filterTasks(tasks, filter)).toHaveLength(counts[filter]);
+    }
+  });
+});
+
+describe('the arrangement the view shows', () => {
+  const arranged = (...args: Parameters<typeof arrangeTasks>) =>
+    arrangeTasks(...args).map((group) => [group.id, group.tasks.map((task) => task.id)]);
+
+  it('narrows every group to the tasks whose title or notes hold the search', () => {
+    const tasks = [
+      taskView({ id: 'a', title: 'Llamar al dentista', class: 'overdue' }),
+      taskView({ id: 'b', title: 'Comprar café', notes: 'En grano, del MERCADO', class: 'today' }),
+      taskView({ id: 'c', title: 'Cita médica', class: 'none', completedAt }),
+      taskView({ id: 'd', title: 'Revisar correo', notes: 'llamar después', class: 'none' }),
+    ];
+    const cases: [string, TaskFilter, [TaskGroupId, string[]][]][] = [
+      [
+        'llamar',
+        'open',
+        [
+          ['overdue', ['a']],
+          ['unscheduled', ['d']],
+        ],
+      ],
+      ['CAFE', 'open', [['today', ['b']]]],
+      ['mercado', 'all', [['today', ['b']]]],
+      ['medica', 'open', []],
+      ['medica', 'completed', [['completed', ['c']]]],
+      [
+        '',
+        'open',
+        [
+          ['overdue', ['a']],
+          ['today', ['b']],
+          ['unscheduled', ['d']],
+        ],
+      ],
+    ];
+    for (const [typed, filter, want] of cases) {
+      expect(arranged(tasks, filter, searchKey(typed)), typed).toEqual(want);
     }
   });
 });

@@ -46,4 +46,35 @@ describe('toast queue', () => {
     expect(queue.items.map((toast) => toast.id)).toEqual([2]);
     expect(vi.getTimerCount()).toBe(1);
   });
+
+  it('shows three toasts at the most, the oldest making room for a new one', () => {
+    const queue = new ToastQueue();
+    for (const message of ['a', 'b', 'c', 'd', 'e']) queue.success(message);
+    expect(queue.items.map((toast) => [toast.id, toast.message])).toEqual([
+      [3, 'c'],
+      [4, 'd'],
+      [5, 'e'],
+    ]);
+    // The toasts pushed out left no timer behind.
+    expect(vi.getTimerCount()).toBe(3);
+  });
+
+  it('renews a toast equal to one on screen instead of stacking a copy', () => {
+    const queue = new ToastQueue();
+    const first = queue.success('Ajustes guardados.');
+    queue.error('Ajustes guardados.');
+    vi.advanceTimersByTime(3000);
+    expect(queue.success('Ajustes guardados.')).toBe(first);
+    expect(queue.items.map((toast) => [toast.id, toast.severity])).toEqual([
+      [1, 'success'],
+      [2, 'error'],
+    ]);
+    // Its lifetime starts again from the renewal.
+    vi.advanceTimersByTime(3999);
+    expect(queue.items.map((toast) => toast.id)).toEqual([1]);
+    vi.advanceTimersByTime(1);
+    expect(queue.items).toEqual([]);
+    // Once gone, the same text is a new toast.
+    expect(queue.success('Ajustes guardados.')).toBe(3);
+  });
 });

@@ -182,8 +182,8 @@ describe('today store: one reload per tick', () => {
     // The backend sends its "data-changed" before the command's reply: the reload that event
     // starts was asked for after the tick went out, so the tick waits for it.
     { what: 'the event before the reply', eventFirst: true, loads: 1 },
-    // The tick's own reload is in flight when the event comes: that one follows once.
-    { what: 'the event after the reply', eventFirst: false, loads: 2 },
+    // The tick's own reload was asked for after the tick went out: the event adds nothing.
+    { what: 'the event after the reply', eventFirst: false, loads: 1 },
   ])('with $what: $loads snapshot load(s)', async ({ eventFirst, loads }) => {
     const p = await ticking();
     const reload = deferred<TodaySnapshot>();
@@ -267,5 +267,37 @@ describe('today store: one reload per tick', () => {
     await settle();
     expect(p.fake.callsOf('today_snapshot')).toHaveLength(2);
     expect(p.today.challenges.find((r) => r.id === 'a')?.currentStreak).toBe(5);
+  });
+
+  it('takes one event per tick: the reply first, the event after the reload, then any change', async () => {
+    const p = await ticking();
+    p.fake.respond('today_snapshot', () => ticked);
+    const result = p.today.toggleChallenge('a');
+    p.marked.resolve(null);
+    expect(await result).toBe(true);
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(1);
+    // The tick's own event, after its reload ended: nothing more to load.
+    p.fake.emit('data-changed', { scope: 'challenges' });
+    await settle();
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(1);
+    // Any later change loads as before.
+    p.fake.emit('data-changed', { scope: 'tasks' });
+    await settle();
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(2);
+  });
+
+  it('waits for no event after a refused tick', async () => {
+    const p = await ticking();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    p.fake.respond('today_snapshot', () => snapshot(rows));
+    const result = p.today.toggleChallenge('a');
+    p.marked.reject({ code: 'db', message: 'locked' });
+    expect(await result).toBe(false);
+    await settle();
+    const loads = p.fake.callsOf('today_snapshot').length;
+    p.fake.emit('data-changed', { scope: 'all' });
+    await settle();
+    expect(p.fake.callsOf('today_snapshot')).toHaveLength(loads + 1);
+    error.mockRestore();
   });
 });

@@ -9,9 +9,10 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { Builder } from 'selenium-webdriver';
+import { Builder, until } from 'selenium-webdriver';
 
 const binary = process.env.BRIVEL_BINARY;
 if (!binary) throw new Error('BRIVEL_BINARY must name the built brivel program');
@@ -186,4 +187,18 @@ export async function takeScreenshot(driver) {
       document.body.style.outline = '';
       document.body.style.outlineOffset = '';`);
   }
+}
+
+/**
+ * The window of a test file: started (with `startApp`'s options), its page loaded and the first
+ * view, "Hoy", shown; it is ended after the file's tests.
+ */
+export async function appForFile(options) {
+  const app = await startApp(options);
+  after(async () => {
+    await app.stop();
+  });
+  await waitForPage(app);
+  await app.driver.wait(until.titleIs('Hoy · Brivel'), 20000);
+  return app;
 }

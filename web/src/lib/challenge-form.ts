@@ -109,6 +109,35 @@ export function initialValues(challenge: Challenge | null, today: DateKey): Chal
   };
 }
 
+/** Whether anything in the form differs from what it started with. */
+export function challengeFormChanged(
+  values: ChallengeFormValues,
+  challenge: Challenge | null,
+  today: DateKey,
+): boolean {
+  const start = initialValues(challenge, today);
+  return (Object.keys(start) as (keyof ChallengeFormValues)[]).some(
+    (key) => values[key] !== start[key],
+  );
+}
+
+/**
+ * The values after the periodicity was changed to `periodicity`: a custom periodicity starts from
+ * the smallest interval it allows, not from a daily one's 1, which it would refuse.
+ */
+export function withPeriodicity(
+  values: ChallengeFormValues,
+  periodicity: Periodicity,
+): ChallengeFormValues {
+  const interval = numberOf(values.interval);
+  const tooSmall = Number.isInteger(interval) && interval < minInterval;
+  return {
+    ...values,
+    periodicity,
+    interval: periodicity === 'custom' && tooSmall ? String(minInterval) : values.interval,
+  };
+}
+
 /** The number a text names, or NaN (for an empty or blank text too). */
 function numberOf(text: string): number {
   return text.trim() === '' ? Number.NaN : Number(text);
@@ -166,7 +195,10 @@ export function validateChallengeForm(values: ChallengeFormValues): ChallengeFor
     }
   } else {
     const total = numberOf(values.totalPeriods);
-    if (Number.isNaN(total) || total < 1) errors.totalPeriods = 'Indica al menos un periodo.';
+    if (Number.isNaN(total) && values.totalPeriods.trim() !== '') {
+      errors.totalPeriods = 'El número de periodos debe ser entero.';
+    } else if (Number.isNaN(total) || total < 1)
+      errors.totalPeriods = 'Indica al menos un periodo.';
     else if (!Number.isInteger(total)) {
       errors.totalPeriods = 'El número de periodos debe ser entero.';
     } else if (total > maxTotalPeriods) {
@@ -176,7 +208,9 @@ export function validateChallengeForm(values: ChallengeFormValues): ChallengeFor
 
   if (values.periodicity === 'custom') {
     const interval = numberOf(values.interval);
-    if (Number.isNaN(interval) || interval < minInterval) {
+    if (Number.isNaN(interval) && values.interval.trim() !== '') {
+      errors.interval = 'El intervalo debe ser un número entero de días.';
+    } else if (Number.isNaN(interval) || interval < minInterval) {
       errors.interval = `El intervalo mínimo es ${minInterval} días.`;
     } else if (interval > maxInterval) {
       errors.interval = `El intervalo máximo es ${maxInterval} días.`;

@@ -1,6 +1,7 @@
 // The task form's rules: the values a dialog starts from, the title check made on submit, and the
 // input it sends: a whole new task, or for an edit only the fields that changed.
 
+import { parseDateKey } from './dates';
 import type { NewTaskDto, Priority, Task, UpdateTaskDto } from './types';
 
 export const titleMaxLength = 200;
@@ -30,6 +31,12 @@ export function taskFormFrom(task: StoredTaskFields | null): TaskFormValues {
   };
 }
 
+/** Whether anything in the form differs from what it started with for `task`. */
+export function taskFormChanged(values: TaskFormValues, task: StoredTaskFields | null): boolean {
+  const start = taskFormFrom(task);
+  return (Object.keys(start) as (keyof TaskFormValues)[]).some((key) => values[key] !== start[key]);
+}
+
 /** Characters as the backend counts them: code points, not UTF-16 units. */
 function characterCount(text: string): number {
   return Array.from(text).length;
@@ -44,6 +51,13 @@ export function titleError(title: string): string | null {
   }
   return null;
 }
+
+/** The message shown under the due date, or null when it is a date or none. */
+export function dueDateError(dueDate: string): string | null {
+  return dueDate === '' || parseDateKey(dueDate) !== null ? null : dueDateInvalid;
+}
+
+export const dueDateInvalid = 'La fecha límite no es válida.';
 
 const orNull = (text: string): string | null => (text === '' ? null : text);
 

@@ -76,8 +76,45 @@ export function countTasks(list: readonly Pick<Listed, 'completedAt'>[]): TaskCo
 
 /** The groups that hold at least one task, in display order, each in the list's order. */
 export function groupTasks(list: readonly TaskView[]): TaskGroup[] {
+  return arrangeTasks(list, 'all', '');
+}
+
+// Search keys, worked out once per task record (records are replaced, never changed, on a
+// change or a reload).
+const searchKeys = new WeakMap<TaskView, string>();
+
+/** Lower case without accents, so that "cafe" finds "Café" and "LLAMAR" finds "llamar". */
+export function searchKey(text: string): string {
+  return text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+}
+
+/** Whether the task's title or notes hold `query` (as a `searchKey`); an empty query holds all. */
+export function matchesSearch(task: TaskView, query: string): boolean {
+  if (query === '') return true;
+  let key = searchKeys.get(task);
+  if (key === undefined) {
+    key = searchKey(`${task.title}\n${task.notes ?? ''}`);
+    searchKeys.set(task, key);
+  }
+  return key.includes(query);
+}
+
+/**
+ * The groups the view shows: the tasks of `filter` whose title or notes hold `query` (a
+ * `searchKey`), grouped in display order, each in the list's order. Only groups that hold a task
+ * are returned.
+ */
+export function arrangeTasks(
+  list: readonly TaskView[],
+  filter: TaskFilter,
+  query: string,
+): TaskGroup[] {
   const buckets = new Map<TaskGroupId, TaskView[]>(taskGroups.map((look) => [look.id, []]));
-  for (const task of list) buckets.get(groupOf(task))?.push(task);
+  for (const task of list) {
+    if (matchesFilter(task, filter) && matchesSearch(task, query)) {
+      buckets.get(groupOf(task))?.push(task);
+    }
+  }
   return taskGroups
     .map((look) => ({ ...look, tasks: buckets.get(look.id) ?? [] }))
     .filter((group) => group.tasks.length > 0);

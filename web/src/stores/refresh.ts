@@ -1,11 +1,13 @@
 // Keeps the stores fresh from backend events: "data-changed" invalidates the stores its scope
-// touches, "day-changed" shows the day notice and reloads today and the statistics. The frame
-// subscribes once when it is shown and unsubscribes when it is taken down.
+// touches, "day-changed" shows the day notice, moves the current day on and reloads every store
+// whose content depends on the date. The frame subscribes once, before its views ask for their
+// data, and unsubscribes when it is taken down.
 
 import { backend, type Unlisten } from '../lib/backend';
 import type { BackendEvents, DataScope } from '../lib/types';
 
 import { challenges } from './challenges.svelte';
+import { currentDay } from './current-day.svelte';
 import { dayNotice } from './day-notice.svelte';
 import { settings } from './settings.svelte';
 import { statistics } from './statistics.svelte';
@@ -37,10 +39,21 @@ export function onDataChanged(payload: BackendEvents['data-changed']): void {
   for (const store of scopeTable[scope]()) void store.invalidate();
 }
 
-export function onDayChanged(): Promise<void> {
+/**
+ * Today and the statistics load again; the tasks (their urgency classes) and the challenges
+ * (the cards' current periods) load again when they were loaded. All at once; the stores keep
+ * their own errors, so no reload can reject.
+ */
+export function onDayChanged(payload?: BackendEvents['day-changed']): Promise<void> {
   dayNotice.notify(newDayNotice);
-  // Both at once; the stores keep their own errors, so neither reload can reject.
-  return Promise.all([today.load(), statistics.load()]).then(() => undefined);
+  const date = payload?.date;
+  currentDay.advance(typeof date === 'string' ? date : undefined);
+  return Promise.all([
+    today.load(),
+    statistics.load(),
+    tasks.invalidate(),
+    challenges.invalidate(),
+  ]).then(() => undefined);
 }
 
 interface Subscription {
@@ -62,25 +75,23 @@ function undo(subscription: Subscription): void {
 }
 
 async function subscribe(subscription: Subscription): Promise<void> {
-  const wanted: (() => Promise<Unlisten>)[] = [
-    () => backend().listen('data-changed', onDataChanged),
-    () => backend().listen('day-changed', () => void onDayChanged()),
-  ];
-  try {
-    for (const listen of wanted) {
-      const unlisten = await listen();
+  // Both asked for at once, in this call: the window's bridge registers a listener as it is
+  // asked, so an event sent after this call is heard, even before the promises settle.
+  const asked = [
+    backend().listen('data-changed', onDataChanged),
+    backend().listen('day-changed', (payload) => void onDayChanged(payload)),
+  ].map((made) =>
+    made.then((unlisten) => {
       subscription.made.push(unlisten);
-      if (subscription.cancelled) {
-        undo(subscription);
-        return;
-      }
-    }
-  } catch (error: unknown) {
-    // Without events the views still work, only without automatic refresh.
-    console.error(error);
-    undo(subscription);
-    if (current === subscription) current = null;
-  }
+      if (subscription.cancelled) undo(subscription);
+    }),
+  );
+  const failed = (await Promise.allSettled(asked)).find((result) => result.status === 'rejected');
+  if (failed === undefined) return;
+  // Without events the views still work, only without automatic refresh.
+  console.error(failed.reason);
+  undo(subscription);
+  if (current === subscription) current = null;
 }
 
 /**

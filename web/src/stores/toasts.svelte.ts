@@ -1,5 +1,8 @@
 // The toast queue: short messages at the bottom right, newest last, each removed after its
-// lifetime or at once by its close button.
+// lifetime or at once by its close button. A few quick changes must not bury the view under
+// their toasts: at most `maxShownToasts` are shown (a new one pushes the oldest out), and a
+// toast equal to one on screen (same severity and text) renews that one's lifetime instead of
+// stacking a copy.
 
 export type ToastSeverity = 'success' | 'error' | 'info';
 
@@ -15,6 +18,9 @@ export const toastLifetime: Record<ToastSeverity, number> = {
   info: 4000,
   error: 6000,
 };
+
+/** How many toasts are on screen at the most. */
+export const maxShownToasts = 3;
 
 export class ToastQueue {
   items = $state<Toast[]>([]);
@@ -51,8 +57,15 @@ export class ToastQueue {
   }
 
   #push(severity: ToastSeverity, message: string): number {
-    const id = this.#nextId++;
-    this.items.push({ id, severity, message });
+    const shown = this.items.find(
+      (toast) => toast.severity === severity && toast.message === message,
+    );
+    const id = shown?.id ?? this.#nextId++;
+    if (shown === undefined) {
+      this.items.push({ id, severity, message });
+      for (const old of this.items.slice(0, -maxShownToasts)) this.dismiss(old.id);
+    }
+    clearTimeout(this.#timers.get(id));
     this.#timers.set(
       id,
       setTimeout(() => {

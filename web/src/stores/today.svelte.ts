@@ -9,6 +9,9 @@ import type { TodaySnapshot } from '../lib/types';
 import { Resource } from './resource.svelte';
 import { toasts } from './toasts.svelte';
 
+/** Milliseconds the "data-changed" of a tick is waited for after the tick was sent. */
+const tickEventWait = 5000;
+
 export class TodayStore extends Resource<TodaySnapshot> {
   /**
    * The snapshot is kept raw, not deeply reactive: it can hold thousands of open tasks, and a
@@ -25,6 +28,11 @@ export class TodayStore extends Resource<TodaySnapshot> {
   #hold: { until: Promise<void> | null };
   /** The load in flight (with the one that follows it, when one was asked for), or null. */
   #running: Promise<void> | null = null;
+  /**
+   * The ticks whose "data-changed" has not come yet: the number of the tick's change and until
+   * when its event is waited for (an event that never comes must not swallow a later one).
+   */
+  #awaitedEvents: { mark: number; until: number }[] = [];
 
   constructor() {
     const order = { sent: 0, fetched: 0, followPending: false };
@@ -63,6 +71,14 @@ export class TodayStore extends Resource<TodaySnapshot> {
   }
 
   override invalidate(): Promise<void> {
+    // The event a tick causes, when the tick's own reload was asked for already (its reply came
+    // first): that reload shows the change, so the event asks for nothing more.
+    const now = Date.now();
+    this.#awaitedEvents = this.#awaitedEvents.filter((awaited) => awaited.until > now);
+    const awaited = this.#awaitedEvents.shift();
+    if (awaited !== undefined && this.#order.fetched > awaited.mark) {
+      return this.#running ?? Promise.resolve();
+    }
     // While a load runs, the base class has one more follow it.
     if (this.#running !== null) this.#order.followPending = true;
     return super.invalidate();
@@ -71,8 +87,9 @@ export class TodayStore extends Resource<TodaySnapshot> {
   /**
    * Resolves once a snapshot asked for after request number `mark` arrived: the load in flight
    * when its request went out later (the backend's "data-changed" event after a tick usually
-   * starts it) or when one more follows it anyway; otherwise a new load. A tick thus costs one
-   * reload of the snapshot, not one for the tick and one for the event.
+   * starts it) or when one more follows it anyway; otherwise a new load, and then the tick's
+   * event, when it comes, loads nothing more (see `invalidate`). A tick thus costs one reload of
+   * the snapshot, whichever of the reply and the event comes first.
    */
   #loadSince(mark: number): Promise<void> {
     const running = this.#running;
@@ -140,6 +157,8 @@ export class TodayStore extends Resource<TodaySnapshot> {
     });
     this.#order.sent += 1;
     const sent = this.#order.sent;
+    const awaited = { mark: sent, until: Date.now() + tickEventWait };
+    this.#awaitedEvents.push(awaited);
     try {
       if (marking) await api.setPeriodStatus({ ...target, status: 'done' });
       else await api.clearPeriodStatus(target);
@@ -148,8 +167,9 @@ export class TodayStore extends Resource<TodaySnapshot> {
       // meanwhile stays, and the reload below brings the backend's state.
       const { challenges: rows, summary, alerts } = before;
       this.data = { ...this.data, challenges: rows, summary, alerts };
-      // Nothing of the tick stays on the screen to wait for.
+      // Nothing of the tick stays on the screen to wait for, and a refused change sends no event.
       if (this.#hold.until === shown) this.#hold.until = null;
+      this.#awaitedEvents = this.#awaitedEvents.filter((entry) => entry !== awaited);
       void this.invalidate();
       // After the reload has started, which clears the error of the previous load.
       this.setErrorPayload(error);
