@@ -273,7 +273,7 @@ test('ticked on "Hoy", the challenge changes the counts, the badge, the streak',
   await driver.wait(until.titleIs('Retos · Brivel'), 5000);
 });
 
-test('editing sends the change; a change the backend refuses keeps the dialog and the input', async () => {
+test('editing sends the change; a challenge with marks shows its structure locked and says why', async () => {
   await dismissToasts(driver);
   await driver.wait(async () => (await cards()).length === 1, 5000);
   const card = () => driver.findElement(By.css('section[aria-label="Retos"] article'));
@@ -296,29 +296,23 @@ test('editing sends the change; a change the backend refuses keeps the dialog an
   assert.deepEqual((await cards())[0].figures, ['100%', '1 periodo']);
   assert.equal((await cards())[0].buttons[0], 'Desmarcar hoy');
 
+  // A challenge with marks keeps its structure: the edit form shows those fields locked and says
+  // why, so the backend's refusal is never met through it.
   await (await button(card(), 'Editar')).click();
   await driver.wait(until.elementLocated(By.css('dialog[open]')), 5000);
-  const start = await fieldOf('Fecha de inicio');
-  await driver.executeScript(
-    `const input = arguments[0];
-     input.value = arguments[1];
-     input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    start,
-    '2020-01-01',
+  const lockLine =
+    'Este reto ya tiene marcas: su inicio, periodicidad, intervalo y duración no se pueden cambiar.';
+  await driver.wait(
+    async () => (await (await dialog()).getText()).includes(lockLine),
+    5000,
+    'the locked fields say why',
   );
-  await (await button(dialog(), 'Guardar cambios')).click();
-  const refusal =
-    'Ya existe un elemento con esos datos. (No se puede cambiar la estructura (inicio, periodicidad o duración) de un reto que ya tiene marcas.)';
-  assert.equal(await waitForToast(driver, refusal), 'alert');
-  assert.equal(await dialogOpen(), true);
-  assert.equal(await (await fieldOf('Fecha de inicio')).getAttribute('value'), '2020-01-01');
-  assert.equal(await (await fieldOf('Nombre')).getAttribute('value'), 'Leer 20 minutos cada noche');
-  assert.equal((await stored())[0].startDate, today);
+  await driver.wait(async () => !(await (await fieldOf('Fecha de inicio')).isEnabled()), 5000);
+  assert.equal(await (await fieldOf('Periodicidad')).isEnabled(), false);
+  assert.equal(await (await fieldOf('Nombre')).isEnabled(), true);
   await pressKeys(driver, Key.ESCAPE);
-  await driver
-    .findElement(By.xpath('//dialog[@open]//button[normalize-space(.)="Descartar"]'))
-    .click();
   await driver.wait(async () => !(await dialogOpen()), 5000);
+  assert.equal((await stored())[0].startDate, today);
   assert.equal((await cards())[0].meta[1].startsWith('2020'), false);
 
   await dismissToasts(driver);
