@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { isTypingTarget, shortcutFor } from '../src/lib/shortcuts';
+import { isTypingTarget, shortcutFor, shortcutList } from '../src/lib/shortcuts';
 
 function keydown(key: string, target: EventTarget = document.body, init: KeyboardEventInit = {}) {
   const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init });
@@ -68,5 +68,28 @@ describe('keyboard shortcuts', () => {
     document.body.innerHTML = '<input />';
     document.querySelector('input')?.focus();
     expect(shortcutFor(keydown('4', document.body))).toBeNull();
+  });
+
+  it('lists the shortcuts with "?", which types into fields like any other key', () => {
+    expect(shortcutFor(keydown('?', document.body, { shiftKey: true }))).toEqual({ kind: 'help' });
+    expect(shortcutFor(keydown('?', document.body, { ctrlKey: true }))).toBeNull();
+    document.body.innerHTML = '<input />';
+    const input = document.querySelector('input');
+    if (input === null) throw new Error('missing');
+    expect(shortcutFor(keydown('?', input))).toBeNull();
+  });
+
+  it('names every key the window answers to, the views in sidebar order', () => {
+    expect(shortcutList.map((entry) => [entry.key, entry.description])).toEqual([
+      ['1', 'Ir a Hoy'],
+      ['2', 'Ir a Retos'],
+      ['3', 'Ir a Tareas'],
+      ['4', 'Ir a Estadísticas'],
+      ['5', 'Ir a Ajustes'],
+      ['n', 'Crear un reto en Retos o una tarea en Tareas'],
+      ['?', 'Mostrar esta lista de atajos'],
+    ]);
+    // Every listed key does what the list says.
+    for (const entry of shortcutList) expect(shortcutFor(keydown(entry.key))).not.toBeNull();
   });
 });
