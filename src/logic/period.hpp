@@ -22,17 +22,19 @@ enum class Periodicity { Daily, Weekly, Custom };
 // A policy for periods that end without a mark.
 enum class MissedPolicy { MarkMissed, KeepPending };
 
-// A stored mark is done or missed; pending is the absence of a mark and is never stored.
-enum class PeriodStatus { Done, Missed, Pending };
+// A stored mark is done, missed or skipped (a period the person chose not to count); pending is
+// the absence of a mark and is never stored.
+enum class PeriodStatus { Done, Missed, Skipped, Pending };
 
 // The JSON and column words, in the order of the values. Parsing is exact (case-sensitive, no
-// spaces). Only done and missed are ever stored.
+// spaces). Only done, missed and skipped are ever stored.
 inline constexpr std::array<std::string_view, 3> kPeriodicityWords = {"daily", "weekly", "custom"};
 inline constexpr std::array<std::string_view, 2> kMissedPolicyWords = {"mark_missed",
                                                                        "keep_pending"};
-inline constexpr std::array<std::string_view, 3> kPeriodStatusWords = {"done", "missed", "pending"};
-// The statuses a mark can have: the first two.
-inline constexpr std::span<const std::string_view> kStoredStatusWords(kPeriodStatusWords.data(), 2);
+inline constexpr std::array<std::string_view, 4> kPeriodStatusWords = {"done", "missed", "skipped",
+                                                                       "pending"};
+// The statuses a mark can have: the first three.
+inline constexpr std::span<const std::string_view> kStoredStatusWords(kPeriodStatusWords.data(), 3);
 
 std::string_view to_string(Periodicity periodicity) noexcept;
 std::string_view to_string(MissedPolicy policy) noexcept;

@@ -31,7 +31,7 @@ struct Checkin {
   std::int64_t period_index = 0;
   std::string period_start;
   std::string period_end;
-  PeriodStatus status = PeriodStatus::Done;  // done or missed, never pending
+  PeriodStatus status = PeriodStatus::Done;  // done, missed or skipped, never pending
   std::string marked_at;
   std::string marked_on;
 
@@ -56,6 +56,29 @@ struct Task {
   }
 
   friend bool operator==(const Task&, const Task&) = default;
+};
+
+// A pause: one row of `pauses`. The periods it covers count neither for nor against the
+// challenge (see the pause rules). `challenge_id` none means every challenge.
+struct Pause {
+  std::string id;
+  std::optional<std::string> challenge_id;
+  Date start;
+  std::optional<Date> end;  // none: until the person resumes
+  std::string created_at;
+  std::string updated_at;
+
+  friend bool operator==(const Pause&, const Pause&) = default;
+};
+
+// A note on one period of one challenge, with or without a mark: one row of `period_notes`.
+struct PeriodNote {
+  std::string challenge_id;
+  std::int64_t period_index = 0;
+  std::string note;  // trimmed, 1 to 500 characters
+  std::string updated_at;
+
+  friend bool operator==(const PeriodNote&, const PeriodNote&) = default;
 };
 
 }  // namespace brivel

@@ -106,6 +106,8 @@ MarksByChallenge read_marks(SQLite::Database& db) {
       parsed = PeriodStatus::Done;
     } else if (status == "missed") {
       parsed = PeriodStatus::Missed;
+    } else if (status == "skipped") {
+      parsed = PeriodStatus::Skipped;
     } else {
       throw AppError::db("unknown check-in status: " + std::string(status));
     }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "db/errors.hpp"
@@ -44,13 +45,13 @@ std::optional<AppError> try_exec(SQLite::Database& db, const std::string& sql) {
   }
 }
 
-TEST(DatabaseOpenTest, FirstOpenCreatesPrivateDirectoryAndFileAtSchemaOne) {
+TEST(DatabaseOpenTest, FirstOpenCreatesPrivateDirectoryAndFileAtTheLatestSchema) {
   TempDir tmp;
   fs::path path = tmp.path() / "a" / "b" / "brivel.sqlite3";
   Opened opened = open(path);
   EXPECT_EQ(mode_of(tmp.path() / "a" / "b"), 0700u);
   EXPECT_EQ(mode_of(path), 0600u);
-  EXPECT_EQ(opened.connection->execAndGet("PRAGMA user_version").getInt(), 1);
+  EXPECT_EQ(opened.connection->execAndGet("PRAGMA user_version").getInt(), supported_version());
   EXPECT_EQ(opened.connection->execAndGet("PRAGMA journal_mode").getString(), "wal");
   EXPECT_EQ(opened.connection->execAndGet("PRAGMA foreign_keys").getInt(), 1);
   EXPECT_EQ(opened.connection->execAndGet("PRAGMA synchronous").getInt(), 1);
@@ -70,7 +71,7 @@ TEST(DatabaseOpenTest, ExistingModesAreKept) {
   Opened again = open(path);
   EXPECT_EQ(mode_of(dir), 0755u);
   EXPECT_EQ(mode_of(path), 0644u);
-  EXPECT_EQ(again.connection->execAndGet("PRAGMA user_version").getInt(), 1);
+  EXPECT_EQ(again.connection->execAndGet("PRAGMA user_version").getInt(), supported_version());
 }
 
 TEST(DatabaseOpenTest, NewerFileIsRefusedAndLeftUntouched) {
@@ -78,7 +79,8 @@ TEST(DatabaseOpenTest, NewerFileIsRefusedAndLeftUntouched) {
   fs::path path = tmp.path() / "brivel.sqlite3";
   {
     Opened opened = open(path);
-    opened.connection->exec("PRAGMA user_version = 2");
+    opened.connection->exec(
+        fmt::format("PRAGMA user_version = {}", supported_version() + 1));
   }
   std::string before = read_all(path);
   try {
@@ -86,7 +88,9 @@ TEST(DatabaseOpenTest, NewerFileIsRefusedAndLeftUntouched) {
     FAIL() << "a newer file was opened";
   } catch (const AppError& e) {
     EXPECT_EQ(e.code(), ErrorCode::Db);
-    EXPECT_EQ(e.message(), "database schema version 2 is newer than the supported version 1");
+    EXPECT_EQ(e.message(),
+              fmt::format("database schema version {} is newer than the supported version {}",
+                          supported_version() + 1, supported_version()));
   }
   EXPECT_EQ(read_all(path), before);
 }
@@ -96,7 +100,7 @@ TEST(DatabaseOpenTest, ANewerFileIsRefusedBeforeItsJournalModeChanges) {
   fs::path path = tmp.path() / "brivel.sqlite3";
   {
     SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec("CREATE TABLE later (x); PRAGMA user_version = 2");
+    db.exec(fmt::format("CREATE TABLE later (x); PRAGMA user_version = {}", supported_version() + 1));
     ASSERT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
   }
   const std::string before = read_all(path);
@@ -127,7 +131,7 @@ TEST(DatabaseOpenTest, OpeningWaitsForTheLockOfAnotherConnection) {
   release.join();
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->connection->execAndGet("PRAGMA journal_mode").getString(), "wal");
-  EXPECT_EQ(opened->connection->execAndGet("PRAGMA user_version").getInt(), 1);
+  EXPECT_EQ(opened->connection->execAndGet("PRAGMA user_version").getInt(), supported_version());
 }
 
 TEST(DatabaseOpenTest, CorruptFileAndUncreatableDirectoryAreErrors) {
@@ -256,7 +260,7 @@ TEST(MigrationTest, FailedMigrationLeavesVersionAndRetries) {
         raw.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'challenges'").getInt(), 0);
     raw.exec("DROP TABLE tasks");
   }
-  EXPECT_EQ(open(path).connection->execAndGet("PRAGMA user_version").getInt(), 1);
+  EXPECT_EQ(open(path).connection->execAndGet("PRAGMA user_version").getInt(), supported_version());
 }
 
 }  // namespace

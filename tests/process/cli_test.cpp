@@ -98,7 +98,7 @@ TEST(CallModeTest, StartFailuresExitOneAndLeaveTheFileAlone) {
   EXPECT_EQ(newer.exit_code, 1);
   EXPECT_EQ(newer.out,
             "{\"code\":\"db\",\"message\":\"database schema version 7 is newer than the supported "
-            "version 1\"}\n")
+            "version 2\"}\n")
       << newer.err;
   {
     SQLite::Database db((tmp.path() / "brivel.sqlite3").string(), SQLite::OPEN_READONLY);

@@ -157,7 +157,7 @@ TEST(HostileInputTest, ABackupWithABrokenByteIsRefusedAsInvalid) {
 TEST(HostileInputTest, AFailedOpenIsTheErrorObjectOfTheCommandSurface) {
   TempDir tmp;
   prepare(tmp.path(), "PRAGMA user_version = 9");
-  const std::string expected = "database schema version 9 is newer than the supported version 1";
+  const std::string expected = "database schema version 9 is newer than the supported version 2";
 
   auto single = run_process(brivel(tmp.path(), {"call", "list_tasks"}), kPlainLog);
   EXPECT_EQ(single.exit_code, 1);

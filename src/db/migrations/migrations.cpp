@@ -13,13 +13,14 @@
 namespace brivel::db {
 
 extern const std::string_view kMigrationV1;
+extern const std::string_view kMigrationV2;
 
 namespace {
 
 constexpr std::string_view kTarget = "brivel_lib::db::migrations";
 
-const std::array<Migration, 1>& list() {
-  static const std::array<Migration, 1> entries{{{1, kMigrationV1}}};
+const std::array<Migration, 2>& list() {
+  static const std::array<Migration, 2> entries{{{1, kMigrationV1}, {2, kMigrationV2}}};
   return entries;
 }
 
