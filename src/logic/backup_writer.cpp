@@ -136,7 +136,7 @@ void write_data(PrettyJsonWriter& w, const BackupData& d, std::uint32_t version)
   w.end_array();
   w.key(kDataKeys[kSettings]);
   write_settings(w, d.settings);
-  if (version >= kBackupVersion2) {
+  if (version == kBackupVersion2) {
     w.key(kDataKeys[kPauses]);
     w.begin_array();
     for (const Pause& pause : d.pauses) write_pause(w, pause);

@@ -77,7 +77,7 @@ Json to_json(const brivel::BackupFile& file) {
                 {{"theme", brivel::to_string(f.settings.theme)},
                  {"notificationsEnabled", f.settings.notifications_enabled},
                  {"reminderTime", f.settings.reminder_time}}}};
-  if (file.version >= brivel::kBackupVersion2) {
+  if (file.version == brivel::kBackupVersion2) {
     Json pauses = Json::array();
     for (const auto& p : f.pauses) {
       pauses.push_back({{"id", p.id},

@@ -123,7 +123,7 @@ TEST(BackupRulesTest, ChecksRunInOrderWithTheirMessagesAndFields) {
       {"format",
        [](Json& j) {
          j["format"] = "otra-app";
-         j["version"] = 2;
+         j["version"] = 3;
        },
        "format", "El archivo no es una copia de Brivel: se esperaba el formato 'brivel-backup'."},
       {"version 3",
@@ -518,7 +518,7 @@ TEST(BackupRulesTest, Version2ChecksItsPausesAndNotesAfterTheTasks) {
        "(passed)"},
       {"pause createdAt", [&](Json& j) { pause(j)["createdAt"] = "2026-11-02"; },
        "pauses.createdAt", ts + "pauses.createdAt'."},
-      {"pause updatedAt", [&](Json& j) { pause(j)["updatedAt"] = "2026-11-03T10:00:60Z"; },
+      {"pause updatedAt", [&](Json& j) { pause(j)["updatedAt"] = "2026-11-03T10:00Z"; },
        "pauses.updatedAt", ts + "pauses.updatedAt'."},
       {"pauses before notes",
        [&](Json& j) {
@@ -608,7 +608,7 @@ TEST(BackupRulesTest, TheVersionAnExportWritesFollowsItsData) {
        2},
       {"a pause",
        [](BackupData& d) {
-         d.pauses.push_back({"p", std::nullopt, Date::ymd(2026, 1, 1)});
+         d.pauses.push_back({"p", std::nullopt, Date::ymd(2026, 1, 1), std::nullopt, "t", "t"});
        },
        2},
       {"a note",
