@@ -250,6 +250,41 @@ TEST_F(PausesTest, APauseWithoutAnEndKeepsTheRolloverAwayUntilResumed) {
   EXPECT_EQ(stats("d")["total"], 11);  // 0..7, 22, 23 and today's 24
 }
 
+TEST_F(PausesTest, TheRolloverLeavesPausedPeriodsOfEveryPeriodicityUnmarked) {
+  // From Monday 2026-10-05, today Monday 2026-11-09; every period before today's is settled.
+  // Pauses: 2026-10-07 .. 10 and 2026-10-27 .. 29.
+  challenge("daily", "daily", "2026-10-05",
+            {{"totalPeriods", 100}, {"missedPolicy", "mark_missed"}});
+  challenge("weekly", "weekly", "2026-10-05",
+            {{"totalPeriods", 10}, {"missedPolicy", "mark_missed"}});
+  f.ok("create_challenge", {{"input",
+                             {{"id", "every3"},
+                              {"name", "every3"},
+                              {"periodicity", "custom"},
+                              {"intervalDays", 3},
+                              {"startDate", "2026-10-05"},
+                              {"totalPeriods", 100},
+                              {"missedPolicy", "mark_missed"}}}});
+  pause("p", nullptr, "2026-10-07", "2026-10-10");
+  pause("q", nullptr, "2026-10-27", "2026-10-29");
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      // The days 2 to 5 and 22 to 24.
+      {"daily", {2, 3, 4, 5, 22, 23, 24}},
+      // Week 0 (10-05 .. 11) has four paused days; week 3 (10-26 .. 11-01) only three.
+      {"weekly", {0}},
+      // 10-05 .. 07 has one paused day, 10-08 .. 10 three; 10-26 .. 28 two, 10-29 .. 31 one.
+      {"every3", {1, 7}},
+  };
+  for (const auto& [id, expected] : cases) {
+    std::vector<int> unmarked;
+    for (const Json& p : f.ok("list_challenge_periods", {{"id", id}})) {
+      if (p["status"] != "missed" && p.contains("paused")) unmarked.push_back(p["periodIndex"]);
+      if (p["status"] == "pending") EXPECT_FALSE(p.contains("paused")) << id;
+    }
+    EXPECT_EQ(unmarked, expected) << id;
+  }
+}
+
 TEST_F(PausesTest, TheRecordsOfAPausedChallengeCarryThePauseThatHoldsToday) {
   challenge("a", "daily", "2026-11-01");
   challenge("b", "weekly", "2026-11-02");
