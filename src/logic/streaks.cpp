@@ -66,9 +66,10 @@ std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& m
     return 0;
   }
   for (std::int64_t i = reference - 1; i >= 0; --i) {
-    if (marks.done(i)) {
+    const PeriodStatus s = marks.status(i);
+    if (s == PeriodStatus::Done) {
       ++count;
-    } else if (!marks.excused(i, paused)) {
+    } else if (!PeriodMarks::excused(i, s, paused)) {
       break;
     }
   }
@@ -116,10 +117,10 @@ GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date 
     for (const ChallengeHistory& c : challenges) {
       auto index = c.calendar->period_index_for(d);
       if (!index) continue;
-      if (c.marks->done(*index)) {
+      const PeriodStatus s = c.marks->status(*index);
+      if (s == PeriodStatus::Done) {
         day = Day::Perfect;
-      } else if (c.paused == nullptr ? c.marks->status(*index) != PeriodStatus::Skipped
-                                     : !c.marks->excused(*index, *c.paused)) {
+      } else if (!PeriodMarks::excused(*index, s, c.paused ? *c.paused : kNoPausedPeriods)) {
         day = Day::Broken;
         break;
       }
@@ -155,9 +156,10 @@ PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& mar
   PeriodCount out;
   out.total = *last_index - *first_index + 1;
   for (std::int64_t i = *first_index; i <= *last_index; ++i) {
-    if (marks.done(i)) {
+    const PeriodStatus s = marks.status(i);
+    if (s == PeriodStatus::Done) {
       ++out.done;
-    } else if (marks.excused(i, paused)) {
+    } else if (PeriodMarks::excused(i, s, paused)) {
       --out.total;
     }
   }

@@ -39,7 +39,10 @@ class PeriodMarks {
   // Whether period `index` is excused (see is_excused) with `paused` the challenge's paused
   // periods.
   bool excused(std::int64_t index, const PausedPeriods& paused) const {
-    const PeriodStatus s = status(index);
+    return excused(index, status(index), paused);
+  }
+  // The same for the status `s` of `index`, already looked up.
+  static bool excused(std::int64_t index, PeriodStatus s, const PausedPeriods& paused) {
     return s == PeriodStatus::Skipped || (s != PeriodStatus::Done && paused.contains(index));
   }
 
