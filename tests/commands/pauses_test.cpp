@@ -365,6 +365,10 @@ TEST_F(PausesTest, TodayLeavesExcusedChallengesOutOfItsCountsAndTheReminder) {
       f.ok("stats_overview", {{"range", {{"from", "2026-11-01"}, {"to", "2026-11-09"}}}});
   EXPECT_NEAR(overview["percentage"].get<double>(), 100.0 * 33 / 34, 1e-4);
   EXPECT_EQ(overview["currentStreak"], 8);
+  // This week so far: today's periods, of which a and b are excused.
+  Json week = f.ok("stats_series", {{"granularity", "weekly"}, {"buckets", 1}})[0];
+  EXPECT_EQ(week["done"], 1);
+  EXPECT_EQ(week["total"], 2);
 }
 
 }  // namespace
