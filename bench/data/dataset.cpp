@@ -8,6 +8,7 @@
 #include "db/database.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
+#include "repo/pauses.hpp"
 #include "repo/settings.hpp"
 #include "repo/tasks.hpp"
 
@@ -93,7 +94,31 @@ DatasetSize generate_dataset(const std::filesystem::path& data_dir, Date today,
   return size;
 }
 
-void generate_absence(const std::filesystem::path& data_dir, Date today, int count, int days) {
+std::int64_t add_pauses(const std::filesystem::path& data_dir, Date today,
+                        const DatasetSpec& spec) {
+  auto db = db::open(data_dir / "brivel.sqlite3").connection;
+  SQLite::Transaction tx(*db);
+  std::int64_t written = 0;
+  Pause pause;
+  for (int n = 0; n < spec.challenges + spec.archived; ++n) {
+    pause.id = id_for("pause", n);
+    pause.challenge_id = id_for("challenge", n);
+    pause.start = *add_days(today, -30 - 61 * n);
+    pause.end = add_days(pause.start, 13);
+    insert_pause(*db, pause, kNow);
+    ++written;
+  }
+  pause.id = id_for("pause-all", 0);
+  pause.challenge_id.reset();
+  pause.start = *add_days(today, -365);
+  pause.end = add_days(pause.start, 6);
+  insert_pause(*db, pause, kNow);
+  tx.commit();
+  return written + 1;
+}
+
+void generate_absence(const std::filesystem::path& data_dir, Date today, int count, int days,
+                      bool paused) {
   auto db = db::open(data_dir / "brivel.sqlite3").connection;
   SQLite::Transaction tx(*db);
   for (int n = 0; n < count; ++n) {
@@ -103,6 +128,14 @@ void generate_absence(const std::filesystem::path& data_dir, Date today, int cou
     f.end_date = "2100-12-31";
     f.missed_policy = MissedPolicy::MarkMissed;
     insert_challenge(*db, id_for("absent", n), f, kNow);
+    if (paused) {
+      Pause pause;
+      pause.id = id_for("pause", n);
+      pause.challenge_id = id_for("absent", n);
+      pause.start = *add_days(today, -days + 10 * n % days);
+      pause.end = add_days(pause.start, 29);
+      insert_pause(*db, pause, kNow);
+    }
   }
   tx.commit();
 }

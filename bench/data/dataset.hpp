@@ -30,8 +30,16 @@ struct DatasetSize {
 DatasetSize generate_dataset(const std::filesystem::path& data_dir, Date today,
                              const DatasetSpec& spec);
 
+// Adds a pause to every challenge of a data set made by generate_dataset for `today` with `spec`:
+// two weeks each, at a different time of the last years for each one, and one pause of every
+// challenge a year ago, so that streaks, totals and the rollover all meet paused periods.
+// Returns how many pauses it wrote.
+std::int64_t add_pauses(const std::filesystem::path& data_dir, Date today, const DatasetSpec& spec);
+
 // `count` daily mark_missed challenges started `days` days before `today`, with no marks and no
 // rollover yet: the state after a long absence.
-void generate_absence(const std::filesystem::path& data_dir, Date today, int count, int days);
+// With `paused`, each has a pause of a month in that absence as well.
+void generate_absence(const std::filesystem::path& data_dir, Date today, int count, int days,
+                      bool paused = false);
 
 }  // namespace brivel::bench

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -52,6 +53,13 @@ class BenchApp final : public AppHandle {
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// CPU time (user + system) this process has used so far.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -115,12 +123,16 @@ Row command_row(const fs::path& dir, const std::string& name, const std::string&
       return {0, "error: " + (warm.plain.empty() ? warm.value.dump() : warm.plain)};
     }
     std::vector<double> samples;
+    std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
       auto t = Clock::now();
+      const double c = process_cpu_ms();
       call_command(*cmd, context, args);
+      cpu.push_back(process_cpu_ms() - c);
       samples.push_back(ms_since(t));
     }
-    std::string note = warm.value.is_array() ? fmt::format("{} items", warm.value.size()) : "";
+    std::string note = fmt::format("CPU {:.2f} ms", median(cpu));
+    if (warm.value.is_array()) note += fmt::format(", {} items", warm.value.size());
     return {median(samples), note};
   });
 }
@@ -200,31 +212,36 @@ Row cli_row(const std::string& name, const std::string& target, const fs::path& 
 
 // 100 daily mark_missed challenges left alone for three years, rolled over in one go; and the
 // sqlite3 shell inserting the same rows in one transaction, the engine's own floor.
-std::vector<Row> rollover_rows(int runs) {
+std::vector<Row> rollover_rows(int runs, bool paused) {
   testing::TempDir tmp;
   const int kChallenges = 100;
   const int kDays = 3 * 365;
-  generate_absence(tmp.path(), kToday, kChallenges, kDays);
+  generate_absence(tmp.path(), kToday, kChallenges, kDays, paused);
   const fs::path base = tmp.path() / "brivel.sqlite3";
   auto copy_to = [&](const fs::path& dir) {
     fs::create_directories(dir);
     fs::copy_file(base, dir / "brivel.sqlite3", fs::copy_options::overwrite_existing);
   };
 
-  Row rollover =
-      in_child("rollover after 3 years away", "< 500 ms", [&]() -> std::pair<double, std::string> {
+  Row rollover = in_child(
+      paused ? "rollover after 3 years away, paused" : "rollover after 3 years away", "< 500 ms",
+      [&]() -> std::pair<double, std::string> {
         std::vector<double> samples;
+        std::vector<double> cpu;
         std::int64_t marked = 0;
         for (int i = 0; i < runs; ++i) {
           fs::path dir = tmp.path() / fmt::format("r{}", i);
           copy_to(dir);
           auto db = db::open(dir / "brivel.sqlite3").connection;
           auto t = Clock::now();
+          const double c = process_cpu_ms();
           marked = rollover_if_due(*db, kToday, "2026-11-09T08:15:00Z").periods_marked;
+          cpu.push_back(process_cpu_ms() - c);
           samples.push_back(ms_since(t));
         }
-        return {median(samples), fmt::format("{} rows", marked)};
+        return {median(samples), fmt::format("CPU {:.2f} ms, {} rows", median(cpu), marked)};
       });
+  if (paused) return {rollover};
 
   // The same rows as SQL text for the shell.
   fs::path sql = tmp.path() / "inserts.sql";
@@ -328,7 +345,43 @@ int main(int argc, char** argv) {
   }
   if (wanted("headless start-up to summary")) rows.push_back(headless_row(binary, data_dir, runs));
   if (wanted("rollover after 3 years away")) {
-    for (Row& r : rollover_rows(std::max(3, runs / 2))) rows.push_back(r);
+    for (Row& r : rollover_rows(std::max(3, runs / 2), false)) rows.push_back(r);
+  }
+
+  // The same commands with a pause in every challenge, against the figures without.
+  if (wanted("paused")) {
+    std::optional<testing::TempDir> paused_temp;
+    const fs::path paused_dir = paused_temp.emplace().path();
+    fs::copy_file(data_dir / "brivel.sqlite3", paused_dir / "brivel.sqlite3");
+    rows.push_back(
+        in_child("add a pause to each challenge", "", [&]() -> std::pair<double, std::string> {
+          auto t = std::chrono::steady_clock::now();
+          const std::int64_t n = add_pauses(paused_dir, kToday, DatasetSpec{});
+          return {ms_since(t), fmt::format("{} pauses", n)};
+        }));
+    std::vector<std::pair<Row, Row>> pairs;
+    auto both = [&](const char* name, const char* command, Json args) {
+      Row plain = command_row(data_dir, name, "", command, args, runs);
+      Row paused =
+          command_row(paused_dir, std::string(name) + ", paused", "<= 1.2x", command, args, runs);
+      pairs.emplace_back(plain, paused);
+    };
+    both("today_snapshot", "today_snapshot", Json::object());
+    both("stats_overview, one year", "stats_overview",
+         {{"range", {{"from", year_ago}, {"to", today}}}});
+    std::vector<Row> plain_rollover = rollover_rows(std::max(3, runs / 2), false);
+    std::vector<Row> paused_rollover = rollover_rows(std::max(3, runs / 2), true);
+    pairs.emplace_back(plain_rollover[0], paused_rollover[0]);
+    for (auto& [plain, paused] : pairs) {
+      const auto cpu_of = [](const Row& r) {
+        return r.note.starts_with("CPU ") ? std::stod(r.note.substr(4)) : 0.0;
+      };
+      paused.note +=
+          fmt::format("; {:.2f}x the time and {:.2f}x the CPU without pauses",
+                      paused.median_ms / plain.median_ms, cpu_of(paused) / cpu_of(plain));
+      rows.push_back(plain);
+      rows.push_back(paused);
+    }
   }
 
   std::printf("%-32s %12s %10s %12s  %s\n", "scenario", "median ms", "target", "peak RSS MB",
