@@ -1,9 +1,12 @@
 #include "commands/challenges.hpp"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include "commands/events.hpp"
 #include "db/state.hpp"
 #include "lib/clock.hpp"
 #include "repo/challenges.hpp"
+#include "repo/checkins.hpp"
 #include "repo/pauses.hpp"
 #include "repo/rollover.hpp"
 
@@ -196,9 +199,9 @@ Json extend_challenge(const CommandContext& context, const Args& args) {
   validate_extension(extension);
   const std::string now = context.clock.now_utc();
   const Date today = context.clock.today();
-  Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+  Json stored = context.state().db.with([&](SQLite::Database& db) {
     Challenge current = brivel::get_challenge(db, id);
-    // The periods keep their numbers and bounds: only the end moves, so marks are no obstacle.
+    // The periods keep their numbers: only the end moves, so marks are no obstacle.
     const ChallengeFields extended = extended_fields(current.fields, extension);
     try {
       check_rollover_room_for(db, id, extended, current.archived_at.has_value(), today);
@@ -206,11 +209,21 @@ Json extend_challenge(const CommandContext& context, const Args& args) {
       if (e.code() != ErrorCode::Validation) throw;
       throw extension_rollover_error(extension.end_date ? "endDate" : "totalPeriods");
     }
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
     update_challenge_row(db, id, extended, now);
-    return brivel::get_challenge(db, id);
+    Challenge updated = brivel::get_challenge(db, id);
+    // A later end date lengthens the old last period when the old end clipped it (a weekly or
+    // every-N-days challenge ending mid-period): its mark gets the bounds it now has.
+    if (auto old_count = calendar_of(current).period_count(); old_count && *old_count > 0) {
+      if (auto last = calendar_of(updated).effective_period(*old_count - 1)) {
+        restate_checkin_bounds(db, id, *last);
+      }
+    }
+    tx.commit();
+    return challenge_json(db, updated, today);
   });
   emit_data_changed(context.app, "challenges");
-  return to_json(stored);
+  return stored;
 }
 
 }  // namespace brivel::commands

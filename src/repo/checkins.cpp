@@ -159,4 +159,16 @@ bool delete_checkin(SQLite::Database& db, std::string_view challenge_id, std::in
   return q.exec() > 0;
 }
 
+void restate_checkin_bounds(SQLite::Database& db, std::string_view challenge_id,
+                            const Period& period) {
+  SQLite::Statement q(db,
+                      "UPDATE checkins SET period_start = ?1, period_end = ?2 "
+                      "WHERE challenge_id = ?3 AND period_index = ?4");
+  q.bind(1, format_date(period.first));
+  q.bind(2, format_date(period.last));
+  q.bind(3, std::string(challenge_id));
+  q.bind(4, period.index);
+  q.exec();
+}
+
 }  // namespace brivel

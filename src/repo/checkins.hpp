@@ -64,4 +64,9 @@ class CheckinInserter {
 // Returns whether a mark was deleted.
 bool delete_checkin(SQLite::Database& db, std::string_view challenge_id, std::int64_t index);
 
+// Stores `period`'s bounds with the mark of that period of `challenge_id`, if it has one (after
+// the challenge's end moved and the period's clipped bounds changed).
+void restate_checkin_bounds(SQLite::Database& db, std::string_view challenge_id,
+                            const Period& period);
+
 }  // namespace brivel

@@ -1,3 +1,4 @@
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include "support/challenge_test.hpp"
@@ -69,6 +70,28 @@ TEST_F(ExtendChallengeTest, MorePeriodsOrALaterEndMoveOnlyTheEndAndKeepTheMarks)
   EXPECT_EQ(
       f.error("update_challenge", {{"id", "count"}, {"input", {{"totalPeriods", 50}}}})["code"],
       "conflict");
+}
+
+TEST_F(ExtendChallengeTest, TheMarkOfALastPeriodCutShortByTheOldEndGetsItsWholeBounds) {
+  // Ends on a Wednesday: its last week was stored as Monday to Wednesday.
+  challenge("cut", "weekly", "2026-09-07", {{"endDate", "2026-09-23"}});
+  mark("cut", 0);
+  mark("cut", 2);
+  auto stored = [&](std::int64_t index) {
+    return f.state->db.with([&](SQLite::Database& db) {
+      SQLite::Statement q(db,
+                          "SELECT period_start || '..' || period_end FROM checkins "
+                          "WHERE challenge_id = 'cut' AND period_index = ?");
+      q.bind(1, index);
+      return q.executeStep() ? q.getColumn(0).getString() : std::string("none");
+    });
+  };
+  ASSERT_EQ(stored(2), "2026-09-21..2026-09-23");
+
+  extend({{"id", "cut"}, {"endDate", "2026-10-04"}});
+  EXPECT_EQ(stored(2), "2026-09-21..2026-09-27");
+  EXPECT_EQ(stored(0), "2026-09-07..2026-09-13");
+  EXPECT_EQ(periods("cut")[2], "2:2026-09-21..2026-09-27:done");
 }
 
 TEST_F(ExtendChallengeTest, RefusalsNameTheFieldAndChangeNothing) {

@@ -240,8 +240,8 @@ TEST_F(SchemaTest, IndexesExist) {
   std::vector<std::string> names;
   while (q.executeStep()) names.push_back(q.getColumn(0).getString());
   EXPECT_EQ(names, (std::vector<std::string>{"idx_checkins_challenge", "idx_checkins_day",
-                                             "idx_checkins_period_start", "idx_tasks_completed",
-                                             "idx_tasks_open"}));
+                                             "idx_checkins_period_start", "idx_pauses_challenge",
+                                             "idx_tasks_completed", "idx_tasks_open"}));
 }
 
 TEST(MigrationTest, FailedMigrationLeavesVersionAndRetries) {

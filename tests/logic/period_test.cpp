@@ -60,7 +60,7 @@ TEST(PeriodWords, UnknownWordsAreNone) {
   for (const std::string_view word : {"", "markMissed", "mark-missed", "Keep_pending", "pending"}) {
     EXPECT_EQ(parse_missed_policy(word), std::nullopt) << word;
   }
-  for (const std::string_view word : {"", "Done", "skipped", "missed "}) {
+  for (const std::string_view word : {"", "Done", "skip", "missed "}) {
     EXPECT_EQ(parse_period_status(word), std::nullopt) << word;
   }
 }

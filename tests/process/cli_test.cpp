@@ -239,10 +239,10 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
     }
   }
   EXPECT_EQ(field(first.out, "database migrations applied", "from_version"), "0");
-  EXPECT_EQ(field(first.out, "database migrations applied", "to_version"), "1");
-  EXPECT_EQ(field(first.out, "database migrations applied", "applied"), "1");
+  EXPECT_EQ(field(first.out, "database migrations applied", "to_version"), "2");
+  EXPECT_EQ(field(first.out, "database migrations applied", "applied"), "2");
   EXPECT_EQ(field(first.out, "database ready", "file"), "brivel.sqlite3");
-  EXPECT_EQ(field(first.out, "database ready", "schema_version"), "1");
+  EXPECT_EQ(field(first.out, "database ready", "schema_version"), "2");
 
   struct stat st {};
   ASSERT_EQ(::stat(data.c_str(), &st), 0);
@@ -254,7 +254,7 @@ TEST(HeadlessTest, FirstAndSecondStartLogTheirRecordsInOrder) {
   EXPECT_EQ(second.exit_code, 0);
   auto m2 = messages(second.out);
   EXPECT_EQ(std::count(m2.begin(), m2.end(), "migration applied"), 0);
-  EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "1");
+  EXPECT_EQ(field(second.out, "database schema already up to date", "version"), "2");
 }
 
 // A SIGKILL while a backup was written left its temporary file, with the person's data, for good.
