@@ -258,6 +258,8 @@ test('ticking a challenge changes the row, the count and the streak at once', as
   await tick('Meditar').click();
   await driver.wait(async () => (await dayState()).badge === 'Al día', 10000);
   await driver.wait(async () => (await dayState()).rows[2].badge === 'Cumplido', 10000);
+  // The pending line goes once the last box clicked no longer waits for a second click.
+  await driver.wait(async () => (await dayState()).alerts.length === 2, 10000);
   const full = await dayState();
   assert.equal(full.value, '3 / 3');
   assert.equal(full.percent, '100%');
@@ -274,6 +276,9 @@ test('ticking a challenge changes the row, the count and the streak at once', as
   assert.equal(unticked.value, '2 / 3');
   assert.equal(unticked.badge, 'En curso');
   assert.equal(unticked.rows[0].badge, 'Pendiente');
+  // The pending line comes back once the box no longer waits for a second click.
+  await driver.wait(async () => (await dayState()).alerts.length === 3, 10000);
+  assert.deepEqual((await dayState()).alerts.slice(-1), ['1 reto pendiente de hoy sin marcar.']);
 });
 
 test('a tick the backend refuses puts the screen back and shows the error', async () => {
