@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { appForFile } from './support/app.mjs';
-import { today } from './support/seed.mjs';
+import { challengeInput } from './support/seed.mjs';
 import { tasksPage } from './support/tasks.mjs';
 import { shoot, useTheme } from './support/ui.mjs';
 
@@ -73,20 +73,7 @@ let challengeSerial = 0;
 async function seedChallenge(name) {
   challengeSerial += 1;
   const id = `6c1d2e3f-4a5b-4c6d-8e7f-${String(challengeSerial).padStart(12, '0')}`;
-  await call('create_challenge', {
-    input: {
-      id,
-      name,
-      description: null,
-      periodicity: 'daily',
-      intervalDays: 1,
-      startDate: today,
-      endDate: null,
-      totalPeriods: 30,
-      weeklyTarget: null,
-      missedPolicy: 'keep_pending',
-    },
-  });
+  await call('create_challenge', challengeInput(id, name, { totalPeriods: 30 }));
   return id;
 }
 

@@ -5,20 +5,15 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { By, Key, until } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 
-import { startApp, waitForPage } from './support/app.mjs';
+import { appForFile } from './support/app.mjs';
 import { tasksPage } from './support/tasks.mjs';
 
-const app = await startApp();
-after(async () => {
-  await app.stop();
-});
+const app = await appForFile();
 const { driver } = app;
-await waitForPage(app);
-await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
 const {
   shoot,
   call,
@@ -204,7 +199,7 @@ test('the search narrows every group by title and notes as one types; Escape cle
   const inSearch = () =>
     driver.executeScript(
       `const el = document.activeElement;
-       return el.type === 'search' && el.labels[0]?.textContent === 'Buscar tareas';`,
+       return el.type === 'search' && el.labels[0]?.textContent.trim() === 'Buscar tareas';`,
     );
   // By keyboard from the filter tabs to the field.
   await driver.executeScript('arguments[0].focus();', await button('Pendientes 6'));
