@@ -4,22 +4,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { invoke, startApp, waitForPage } from './support/app.mjs';
+import { appForFile, invoke } from './support/app.mjs';
 
-let app;
-let driver;
-
-before(async () => {
-  app = await startApp();
-  driver = app.driver;
-  await waitForPage(app);
-});
-
-after(async () => {
-  await app?.stop();
-});
+const app = await appForFile();
+const { driver } = app;
 
 // Posts `message` straight to the script message handler, past the page's own bridge, and
 // reports the envelope it was answered with (sent as JSON text), or how the post failed.

@@ -5,11 +5,11 @@
 // after the confirmation; axe in both themes with data and with each dialog open.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { invoke, startApp, waitForPage } from './support/app.mjs';
+import { appForFile, invoke } from './support/app.mjs';
 import {
   axeViolations,
   dismissToasts,
@@ -21,20 +21,12 @@ import {
   waitForToast,
 } from './support/ui.mjs';
 
-let app;
-let driver;
+const app = await appForFile();
+const { driver } = app;
 
 before(async () => {
-  app = await startApp();
-  driver = app.driver;
-  await waitForPage(app);
-  await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
   await pressKeys(driver, '2');
   await driver.wait(until.titleIs('Retos · Brivel'), 5000);
-});
-
-after(async () => {
-  await app?.stop();
 });
 
 const list = () => driver.findElement(By.css('section[aria-label="Retos"]'));

@@ -5,11 +5,12 @@
 // state, and the accessibility audit in both themes with and without the dialogs.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { invoke, startApp, waitForPage } from './support/app.mjs';
+import { appForFile, invoke, pageToday } from './support/app.mjs';
+import { challengeInput as dailyInput } from './support/seed.mjs';
 import {
   axeViolations,
   dismissToasts,
@@ -21,10 +22,10 @@ import {
   waitForToast,
 } from './support/ui.mjs';
 
-let app;
-let driver;
+const app = await appForFile();
+const { driver } = app;
 /** Today's date key as the page sees it. */
-let today;
+const today = await pageToday(driver);
 
 const leer = '5b1d7e0a-3c2f-4a8e-9d61-000000000001';
 const correr = '5b1d7e0a-3c2f-4a8e-9d61-000000000002';
@@ -52,31 +53,10 @@ async function backendStatuses(id) {
   return (await call('list_challenge_periods', { id })).map((row) => row.status);
 }
 
-const challengeInput = (id, name, extra) => ({
-  input: {
-    id,
-    name,
-    description: null,
-    periodicity: 'daily',
-    intervalDays: 1,
-    startDate: addDays(today, -20),
-    endDate: addDays(today, 30),
-    totalPeriods: null,
-    weeklyTarget: null,
-    missedPolicy: 'keep_pending',
-    ...extra,
-  },
-});
+const challengeInput = (id, name, extra) =>
+  dailyInput(id, name, { startDate: addDays(today, -20), endDate: addDays(today, 30), ...extra });
 
 before(async () => {
-  app = await startApp();
-  driver = app.driver;
-  await waitForPage(app);
-  await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
-  today = await driver.executeScript(`
-    const d = new Date();
-    return [d.getFullYear(), String(d.getMonth() + 1).padStart(2, '0'),
-      String(d.getDate()).padStart(2, '0')].join('-');`);
   // A daily challenge of 21 listed days (today is index 20) with a weekly target, done on the
   // five days before today and missed on index 12; a weekly one; an archived daily one.
   await call(
@@ -123,9 +103,6 @@ before(async () => {
   await call('set_challenge_archived', { id: nadar, archived: true });
 });
 
-after(async () => {
-  await app?.stop();
-});
 
 const hash = () => driver.executeScript('return window.location.hash;');
 const detail = 'section[aria-label="Detalle del reto"]';

@@ -4,21 +4,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { isAbsolute } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { startApp, waitForPage } from './support/app.mjs';
+import { appForFile } from './support/app.mjs';
 
-let app;
-
-before(async () => {
-  app = await startApp();
-  await waitForPage(app);
-});
-
-after(async () => {
-  await app?.stop();
-});
+const app = await appForFile();
 
 function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });

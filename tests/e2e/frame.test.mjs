@@ -5,29 +5,18 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { appForFile, takeScreenshot } from './support/app.mjs';
 import { axeViolations } from './support/ui.mjs';
 
 const screenshots = process.env.BRIVEL_E2E_SCREENSHOTS ?? 'e2e-screenshots';
 
-let app;
-let driver;
-
-before(async () => {
-  app = await startApp();
-  driver = app.driver;
-  await waitForPage(app);
-  await driver.wait(until.elementLocated(By.css('nav[aria-label="Navegación principal"]')), 20000);
-  await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
-});
-
-after(async () => {
-  await app?.stop();
-});
+const app = await appForFile();
+const { driver } = app;
+await driver.wait(until.elementLocated(By.css('nav[aria-label="Navegación principal"]')), 20000);
 
 const hash = () => driver.executeScript('return window.location.hash;');
 // The text of the view's heading, also when it is only for screen readers (the detail of a

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { appForFile } from './support/app.mjs';
-import { today } from './support/seed.mjs';
+import { challengeInput } from './support/seed.mjs';
 import { tasksPage } from './support/tasks.mjs';
 import { shoot, useTheme } from './support/ui.mjs';
 
@@ -23,24 +23,57 @@ async function doubleClick(element) {
   await driver.actions().doubleClick(element).perform();
 }
 
+/**
+ * Double clicks the middle of `element` at a person's pace, the second click `gap` ms after the
+ * first (inside the desktop's double-click time of 400 ms), and reports what each click found
+ * under the pointer: the row's or card's key, the top of the control hit, and the name of the
+ * row's box then (a click has already flipped a box when it is recorded, hence not its state).
+ */
+async function doubleClickAtPace(element, gap = 200) {
+  await driver.executeScript(`
+    window.__e2eClicks = [];
+    if (!window.__e2eClickRecorder) {
+      window.__e2eClickRecorder = true;
+      window.addEventListener('click', (event) => {
+        const hit = document.elementFromPoint(event.clientX, event.clientY);
+        const holder = hit?.closest('[data-key], [data-challenge-id]');
+        const control = hit?.closest('button, input') ?? hit;
+        window.__e2eClicks.push({
+          detail: event.detail,
+          key: holder?.dataset.key ?? holder?.dataset.challengeId ?? null,
+          top: control === null ? null : Math.round(control.getBoundingClientRect().top),
+          box: holder?.querySelector('input[type="checkbox"]')?.getAttribute('aria-label') ?? null,
+        });
+      }, true);
+    }`);
+  await driver
+    .actions()
+    .move({ origin: element })
+    .press()
+    .release()
+    .pause(gap)
+    .press()
+    .release()
+    .perform();
+  return driver.executeScript('return window.__e2eClicks;');
+}
+
+/** Both clicks of `clicks` found `key` under the pointer, at the same height. */
+function assertSamePlace(clicks, key) {
+  assert.equal(clicks.length, 2, JSON.stringify(clicks));
+  assert.deepEqual(
+    clicks.map((click) => click.key),
+    [key, key],
+    `what the two clicks found: ${JSON.stringify(clicks)}`,
+  );
+  assert.equal(clicks[1].top, clicks[0].top, `moved between the clicks: ${JSON.stringify(clicks)}`);
+}
+
 let challengeSerial = 0;
 async function seedChallenge(name) {
   challengeSerial += 1;
   const id = `6c1d2e3f-4a5b-4c6d-8e7f-${String(challengeSerial).padStart(12, '0')}`;
-  await call('create_challenge', {
-    input: {
-      id,
-      name,
-      description: null,
-      periodicity: 'daily',
-      intervalDays: 1,
-      startDate: today,
-      endDate: null,
-      totalPeriods: 30,
-      weeklyTarget: null,
-      missedPolicy: 'keep_pending',
-    },
-  });
+  await call('create_challenge', challengeInput(id, name, { totalPeriods: 30 }));
   return id;
 }
 
@@ -98,6 +131,58 @@ test('a double click on a card\'s "Marcar hoy" marks the day once', async () => 
   await driver.sleep(1500);
   assert.equal(await isDoneToday(id), true);
   await driver.findElement(By.xpath(`${card}//button[normalize-space(.)="Desmarcar hoy"]`));
+  await closeToasts();
+});
+
+test('at a person\'s pace both clicks land on the ticked task, held in place drawn completed', async () => {
+  for (const title of ['Cuarta tarea', 'Quinta tarea']) await seed(title);
+  await openTasks();
+  await waitFor(async () => (await screen()).groups[0]?.rows.length === 4, 'four open rows');
+  const [first, second, third] = (await screen()).groups[0].rows;
+  const firstId = (await byTitle(first)).id;
+  const clicks = await doubleClickAtPace(await rowControl(first, 'tick'));
+  assertSamePlace(clicks, firstId);
+  assert.equal(clicks[1].box, `Marcar «${first}» como pendiente`, 'drawn completed');
+  await waitFor(async () => (await byTitle(first)).completedAt !== null, `${first} completed`);
+  // Then it leaves, and the next row, untouched, takes its place.
+  await waitFor(
+    async () => (await screen()).groups[0]?.rows.slice(0, 2).join() === [second, third].join(),
+    'the completed row left',
+  );
+  assert.equal((await byTitle(second)).completedAt, null);
+  await closeToasts();
+});
+
+test('at a person\'s pace the rows of Hoy and a card\'s "Marcar hoy" stay under the pointer', async () => {
+  // The only pending challenge: its tick takes away the alert line above the rows.
+  const id = await seedChallenge('Leer');
+  await openToday();
+  const box = await driver.wait(
+    until.elementLocated(By.css(`[data-challenge-id="${id}"] input[type="checkbox"]`)),
+    8000,
+  );
+  await waitFor(
+    async () => (await driver.findElements(By.xpath('//p[contains(., "sin marcar")]'))).length > 0,
+    'the pending line',
+  );
+  assertSamePlace(await doubleClickAtPace(box), id);
+  await waitFor(async () => (await isDoneToday(id)) === true, 'marked');
+  await driver.sleep(1500);
+  assert.equal(await isDoneToday(id), true);
+
+  const other = await seedChallenge('Correr');
+  await driver.executeScript("window.location.hash = '#/challenges';");
+  await driver.wait(until.titleIs('Retos · Brivel'), 5000);
+  const card = `//article[@data-challenge-id="${other}"]`;
+  const mark = await driver.wait(
+    until.elementLocated(By.xpath(`${card}//button[normalize-space(.)="Marcar hoy"]`)),
+    8000,
+  );
+  await waitFor(async () => (await mark.getAttribute('aria-disabled')) === null, 'card loaded');
+  assertSamePlace(await doubleClickAtPace(mark), other);
+  await waitFor(async () => (await isDoneToday(other)) === true, 'marked');
+  await driver.sleep(1500);
+  assert.equal(await isDoneToday(other), true);
   await closeToasts();
 });
 

@@ -349,7 +349,7 @@ test('a file that is no backup is refused with the reason, before anything is as
   await button('Importar copia').click();
   await dialogs.open(notes);
   const role = await waitForToast(
-    'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
+    'El archivo de copia no contiene JSON válido o no tiene la estructura esperada.',
   );
   assert.equal(role, 'alert');
   assert.equal((await driver.findElements(By.css('dialog[open]'))).length, 0);

@@ -8,11 +8,11 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
+import { appForFile, invoke, startApp, takeScreenshot, waitForPage } from './support/app.mjs';
 import { addDays, batch, dayOf, line, mondayOf, today } from './support/seed.mjs';
 import { axeViolations } from './support/ui.mjs';
 
@@ -87,19 +87,8 @@ function seedHistory(dataDir) {
   for (const [day, lines] of byDay) batch(dataDir, lines, day === today ? undefined : day);
 }
 
-let app;
-let driver;
-
-before(async () => {
-  app = await startApp({ prepare: seedHistory });
-  driver = app.driver;
-  await waitForPage(app);
-  await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
-});
-
-after(async () => {
-  await app?.stop();
-});
+const app = await appForFile({ prepare: seedHistory });
+const { driver } = app;
 
 async function shoot(name, session = driver) {
   mkdirSync(screenshots, { recursive: true });

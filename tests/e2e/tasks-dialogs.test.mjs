@@ -3,20 +3,15 @@
 // backend, with the focus after each dialog; axe-core with each dialog open in both themes.
 
 import assert from 'node:assert/strict';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { By, Key, until } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 
-import { startApp, waitForPage } from './support/app.mjs';
+import { appForFile } from './support/app.mjs';
 import { tasksPage } from './support/tasks.mjs';
 
-const app = await startApp();
-after(async () => {
-  await app.stop();
-});
+const app = await appForFile();
 const { driver } = app;
-await waitForPage(app);
-await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
 const {
   shoot,
   backendTasks,

@@ -5,20 +5,15 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { By, Key, until } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 
-import { startApp, waitForPage } from './support/app.mjs';
+import { appForFile } from './support/app.mjs';
 import { tasksPage } from './support/tasks.mjs';
 
-const app = await startApp();
-after(async () => {
-  await app.stop();
-});
+const app = await appForFile();
 const { driver } = app;
-await waitForPage(app);
-await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
 const {
   shoot,
   call,
@@ -177,6 +172,11 @@ test('the filters show their tasks; completed ones are folded at first and reope
   await tick.click();
   await waitForToast('Tarea reabierta.');
   assert.equal((await byTitle('Llamar al dentista')).completedAt, null);
+  // Clicked with the pointer, the row stays for a double click's time, then leaves.
+  await waitFor(
+    async () => (await screen()).groups[0].rows.join() === 'Devolver el libro',
+    'the reopened row left',
+  );
   shown = await screen();
   assert.deepEqual(shown.groups[0].rows, ['Devolver el libro']);
   assert.equal(shown.count, '1');
@@ -186,6 +186,64 @@ test('the filters show their tasks; completed ones are folded at first and reope
   assert.equal(shown.count, '6');
   assert.equal(shown.groups.find((g) => g.label === 'Hoy')?.rows[0], 'Llamar al dentista');
   await closeToasts();
+});
+
+test('the search narrows every group by title and notes as one types; Escape clears it', async () => {
+  await openTasks();
+  const all = (await screen()).groups.map((g) => [g.label, g.rows]);
+  assert.equal(all.flatMap(([, rows]) => rows).length, 6);
+  const found = () =>
+    driver.executeScript(
+      `return document.querySelector('main [role="search"] [role="status"]')?.textContent.trim() ?? null;`,
+    );
+  const inSearch = () =>
+    driver.executeScript(
+      `const el = document.activeElement;
+       return el.type === 'search' && el.labels[0]?.textContent.trim() === 'Buscar tareas';`,
+    );
+  // By keyboard from the filter tabs to the field.
+  await driver.executeScript('arguments[0].focus();', await button('Pendientes 6'));
+  for (let i = 0; i < 4 && !(await inSearch()); i += 1) await pressKeys(Key.TAB);
+  assert.equal(await inSearch(), true);
+  await driver.actions().sendKeys('AR EL').perform();
+  await waitFor(async () => (await found()) === '3 de 6', 'three of six found');
+  assert.deepEqual(
+    (await screen()).groups.map((g) => [g.label, g.size, g.rows]),
+    [
+      ['Vencidas', '1', ['Renovar el pasaporte']],
+      ['Próximas', '1', ['Enviar el informe']],
+      ['Sin fecha', '1', ['Ordenar el trastero']],
+    ],
+  );
+  // The notes count too, accents and case aside.
+  await driver.actions().sendKeys(' T').perform();
+  await waitFor(async () => (await found()) === '1 de 6', 'one of six found');
+  assert.deepEqual(
+    (await screen()).groups.map((g) => [g.label, g.rows]),
+    [['Sin fecha', ['Ordenar el trastero']]],
+  );
+  await pressKeys(...Array.from('AR EL T', () => Key.BACK_SPACE));
+  await driver.actions().sendKeys('BICI').perform();
+  await waitFor(async () => (await found()) === '1 de 6', 'found by its notes');
+  assert.deepEqual(
+    (await screen()).groups.map((g) => [g.label, g.rows]),
+    [['Sin fecha', ['Ordenar el trastero']]],
+  );
+  await shoot('tasks-search-light.png');
+  await driver.actions().sendKeys('zzz').perform();
+  await waitFor(async () => (await found()) === '0 de 6', 'nothing found');
+  assert.equal((await screen()).empty, 'Ninguna tarea coincide con la búsqueda');
+
+  await pressKeys(Key.ESCAPE);
+  await waitFor(async () => (await found()) === null, 'the count went');
+  assert.equal(await driver.executeScript('return document.activeElement.value;'), '');
+  assert.deepEqual(
+    (await screen()).groups.map((g) => [g.label, g.rows]),
+    all,
+  );
+  // Nothing else answered that Escape, and the field keeps the focus.
+  assert.equal(await inSearch(), true);
+  assert.equal((await driver.findElements(By.css('dialog[open]'))).length, 0);
 });
 
 test('a long group draws only what is in view, and the keyboard reaches every row', async () => {

@@ -3,11 +3,12 @@
 // screen back, the keyboard, and the accessibility audit in both themes.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { invoke, startApp, waitForPage } from './support/app.mjs';
+import { appForFile, invoke, pageToday } from './support/app.mjs';
+import { challengeInput } from './support/seed.mjs';
 import {
   axeViolations,
   dismissToasts,
@@ -19,25 +20,10 @@ import {
   waitForToast,
 } from './support/ui.mjs';
 
-let app;
-let driver;
+const app = await appForFile();
+const { driver } = app;
 /** Today's date key as the page sees it. */
-let today;
-
-before(async () => {
-  app = await startApp();
-  driver = app.driver;
-  await waitForPage(app);
-  await driver.wait(until.titleIs('Hoy · Brivel'), 20000);
-  today = await driver.executeScript(`
-    const d = new Date();
-    return [d.getFullYear(), String(d.getMonth() + 1).padStart(2, '0'),
-      String(d.getDate()).padStart(2, '0')].join('-');`);
-});
-
-after(async () => {
-  await app?.stop();
-});
+const today = await pageToday(driver);
 
 function addDays(key, days) {
   const date = new Date(`${key}T12:00:00Z`);
@@ -117,21 +103,14 @@ const meditar = '3f2a4c1e-8b7d-4e21-9a0c-000000000003';
 
 test('a day with challenges and tasks', async () => {
   const challenge = (id, name, extra) =>
-    call('create_challenge', {
-      input: {
-        id,
-        name,
-        description: null,
-        periodicity: 'daily',
-        intervalDays: 1,
+    call(
+      'create_challenge',
+      challengeInput(id, name, {
         startDate: addDays(today, -10),
         endDate: addDays(today, 30),
-        totalPeriods: null,
-        weeklyTarget: null,
-        missedPolicy: 'keep_pending',
         ...extra,
-      },
-    });
+      }),
+    );
   await challenge(leer, 'Leer 20 minutos', { description: 'Un capítulo antes de dormir' });
   await challenge(correr, 'Correr', { periodicity: 'weekly', weeklyTarget: 3 });
   await challenge(meditar, 'Meditar', {
@@ -258,6 +237,8 @@ test('ticking a challenge changes the row, the count and the streak at once', as
   await tick('Meditar').click();
   await driver.wait(async () => (await dayState()).badge === 'Al día', 10000);
   await driver.wait(async () => (await dayState()).rows[2].badge === 'Cumplido', 10000);
+  // The pending line goes once the last box clicked no longer waits for a second click.
+  await driver.wait(async () => (await dayState()).alerts.length === 2, 10000);
   const full = await dayState();
   assert.equal(full.value, '3 / 3');
   assert.equal(full.percent, '100%');
@@ -274,6 +255,9 @@ test('ticking a challenge changes the row, the count and the streak at once', as
   assert.equal(unticked.value, '2 / 3');
   assert.equal(unticked.badge, 'En curso');
   assert.equal(unticked.rows[0].badge, 'Pendiente');
+  // The pending line comes back once the box no longer waits for a second click.
+  await driver.wait(async () => (await dayState()).alerts.length === 3, 10000);
+  assert.deepEqual((await dayState()).alerts.slice(-1), ['1 reto pendiente de hoy sin marcar.']);
 });
 
 test('a tick the backend refuses puts the screen back and shows the error', async () => {

@@ -146,10 +146,10 @@ describe('form controls', () => {
   });
 
   it('an invalid text input is marked for assistive technology', async () => {
-    const { rerender } = render(TextInput, { label: 'Título', invalid: true });
+    const { rerender } = render(TextInput, { 'aria-label': 'Título', invalid: true });
     const input = screen.getByLabelText('Título');
     expect(input.getAttribute('aria-invalid')).toBe('true');
-    await rerender({ label: 'Título', invalid: false });
+    await rerender({ 'aria-label': 'Título', invalid: false });
     expect(input.hasAttribute('aria-invalid')).toBe(false);
   });
 

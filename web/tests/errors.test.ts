@@ -24,15 +24,69 @@ describe('errorText', () => {
     expect(errorText({ code, message: '' })).toBe(text);
   });
 
-  it('puts the field in front and the backend message behind', () => {
-    const error = {
-      code: 'validation',
-      message: 'El nombre es obligatorio y debe tener entre 1 y 120 caracteres.',
-      details: { field: 'name' },
-    };
-    expect(errorText(error)).toBe(
-      'name: Los datos no son válidos. (El nombre es obligatorio y debe tener entre 1 y 120 caracteres.)',
-    );
+  it.each([
+    // Sentences the backend wrote for the user stand alone, without field or base text.
+    [
+      'conflict',
+      'No se puede cambiar la estructura de un reto con marcas.',
+      'periodicity',
+      'No se puede cambiar la estructura de un reto con marcas.',
+    ],
+    [
+      'validation',
+      'El nombre es obligatorio y debe tener entre 1 y 120 caracteres.',
+      'name',
+      'El nombre es obligatorio y debe tener entre 1 y 120 caracteres.',
+    ],
+    [
+      'io',
+      'No se pudo leer la copia «a.json»: Permission denied.',
+      undefined,
+      'No se pudo leer la copia «a.json»: Permission denied.',
+    ],
+    ['validation', '¿Fecha 2024-02-30?', 'dueDate', '¿Fecha 2024-02-30?'],
+    [
+      'validation',
+      '  La hora debe tener el formato HH:MM. ',
+      undefined,
+      'La hora debe tener el formato HH:MM.',
+    ],
+    // Technical messages only explain the base text, behind the field.
+    [
+      'validation',
+      'missing field `title`',
+      'title',
+      'title: Los datos no son válidos. (missing field `title`)',
+    ],
+    [
+      'db',
+      'database is locked',
+      undefined,
+      'Error de base de datos. Inténtalo de nuevo. (database is locked)',
+    ],
+    [
+      'not_found',
+      'task 1f0c not found',
+      undefined,
+      'No se ha encontrado el elemento. (task 1f0c not found)',
+    ],
+    [
+      'io',
+      'no se pudo enviar la notificación: org.freedesktop.DBus.Error.ServiceUnknown',
+      undefined,
+      'Error de lectura o escritura. Inténtalo de nuevo. (no se pudo enviar la notificación: org.freedesktop.DBus.Error.ServiceUnknown)',
+    ],
+    // Capitalised but no sentence: one word, or no stop at its end.
+    ['db', 'Interrupted.', undefined, 'Error de base de datos. Inténtalo de nuevo. (Interrupted.)'],
+    [
+      'conflict',
+      'UNIQUE constraint failed: tasks.id',
+      undefined,
+      'Ya existe un elemento con esos datos. (UNIQUE constraint failed: tasks.id)',
+    ],
+  ])('code %s with message %j and field %s reads %j', (code, message, field, text) => {
+    const details = field === undefined ? undefined : { field };
+    expect(errorText({ code, message, details })).toBe(text);
   });
 
   it('leaves out a message equal to the base text', () => {

@@ -86,9 +86,7 @@ describe('settings store: changes', () => {
     fake.respond(command, () => Promise.reject(refusal));
     expect(await change(store)).toBeNull();
     expect(store.data).toEqual(record);
-    expect(shown()).toEqual([
-      ['error', 'Los datos no son válidos. (La hora debe tener el formato HH:MM.)'],
-    ]);
+    expect(shown()).toEqual([['error', 'La hora debe tener el formato HH:MM.']]);
   });
 });
 
@@ -129,10 +127,7 @@ describe('settings store: backups', () => {
     );
     expect(await store.restoreBackup('/tmp/x.json')).toBeNull();
     expect(shown()).toEqual([
-      [
-        'error',
-        "format: Los datos no son válidos. (El archivo no es una copia de Brivel: se esperaba el formato 'brivel-backup'.)",
-      ],
+      ['error', "El archivo no es una copia de Brivel: se esperaba el formato 'brivel-backup'."],
     ]);
   });
 });

@@ -246,12 +246,7 @@ describe('settings view: reminder time', () => {
     await fireEvent.change(timeInput(), { target: { value: '23:59' } });
     await settle();
     expect(timeInput().value).toBe('07:15');
-    expect(shown()).toEqual([
-      [
-        'error',
-        'reminderTime: Los datos no son válidos. (La hora debe estar entre 00:00 y 23:59.)',
-      ],
-    ]);
+    expect(shown()).toEqual([['error', 'La hora debe estar entre 00:00 y 23:59.']]);
   });
 
   it('takes the time of every record that arrives and clears the rule', async () => {
@@ -472,12 +467,7 @@ describe('settings view: backups', () => {
         message: 'La copia de seguridad debe ser un archivo .json.',
         details: { field: 'path' },
       },
-      [
-        [
-          'error',
-          'path: Los datos no son válidos. (La copia de seguridad debe ser un archivo .json.)',
-        ],
-      ],
+      [['error', 'La copia de seguridad debe ser un archivo .json.']],
     ],
   ] as const)('export after %s', async (_name, dialog, refusal, toasts) => {
     const fake = backendWith();
@@ -584,10 +574,7 @@ describe('settings view: backups', () => {
     await settle();
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(shown()).toEqual([
-      [
-        'error',
-        'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
-      ],
+      ['error', 'El archivo de copia no contiene JSON válido o no tiene la estructura esperada.'],
     ]);
     expect(fake.callsOf('import_backup')).toEqual([]);
     expect(button('Importar copia').disabled).toBe(false);
@@ -609,10 +596,7 @@ describe('settings view: backups', () => {
     await fireEvent.click(button('Reemplazar datos'));
     await settle();
     expect(shown()).toEqual([
-      [
-        'error',
-        'Los datos no son válidos. (El archivo de copia no contiene JSON válido o no tiene la estructura esperada.)',
-      ],
+      ['error', 'El archivo de copia no contiene JSON válido o no tiene la estructura esperada.'],
     ]);
     expect(button('Importar copia').disabled).toBe(false);
   });

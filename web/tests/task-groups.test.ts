@@ -6,8 +6,10 @@ import {
   filterTasks,
   groupOf,
   groupTasks,
+  placeOf,
   searchKey,
   taskGroups,
+  type RowPlace,
   type TaskGroupId,
 } from '../src/lib/task-groups';
 import type { TaskFilter, TaskView } from '../src/lib/types';
@@ -110,6 +112,31 @@ describe('task counts', () => {
 describe('the arrangement the view shows', () => {
   const arranged = (...args: Parameters<typeof arrangeTasks>) =>
     arrangeTasks(...args).map((group) => [group.id, group.tasks.map((task) => task.id)]);
+
+  it('keeps a held row in its group and place, drawn as it now is, until it is let go', () => {
+    const before = arrangeTasks(list, 'open', '');
+    const s1 = placeOf(before, 's1');
+    expect(s1).toEqual({ group: 'upcoming', index: 0 });
+    expect(placeOf(before, 'c1')).toBeNull();
+    const ticked = list.map((task) =>
+      task.id === 's1' ? { ...task, class: null, completedAt } : task,
+    );
+    // Completed meanwhile, and moved to the end of the backend's list by a reload.
+    const reloaded = [...ticked.filter((task) => task.id !== 's1'), ticked[3] as TaskView];
+    const held = new Map([['s1', s1 as RowPlace]]);
+    expect(arranged(reloaded, 'open', '', held)).toEqual(arranged(list, 'open', ''));
+    const shown = arrangeTasks(reloaded, 'open', '', held);
+    expect(shown[2]?.tasks[0]?.completedAt).toBe(completedAt);
+    // A search that no longer finds it leaves it in place too.
+    expect(arranged(reloaded, 'open', 'no such words', held)).toEqual([['upcoming', ['s1']]]);
+    // Let go: the row leaves, the next one takes its place.
+    expect(arranged(reloaded, 'open', '')[2]).toEqual(['upcoming', ['l1', 's2']]);
+    // A held task that went from the list is gone.
+    expect(arranged(list.slice(0, 3), 'open', '', held)).toEqual([
+      ['overdue', ['o1', 'o2']],
+      ['today', ['t1']],
+    ]);
+  });
 
   it('narrows every group to the tasks whose title or notes hold the search', () => {
     const tasks = [

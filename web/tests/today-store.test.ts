@@ -113,8 +113,7 @@ describe('today store: ticking a challenge', () => {
     });
     expect(await p.today.toggleChallenge('a')).toBe(false);
     expect(p.today.data).toEqual(before);
-    const text =
-      'periodIndex: Los datos no son válidos. (El periodo indicado todavía no ha comenzado.)';
+    const text = 'El periodo indicado todavía no ha comenzado.';
     expect(p.today.error).toBe(text);
     expect(toastTexts(p.toasts)).toEqual([`error: ${text}`]);
     // Put back at once, then loaded again in case newer data arrived meanwhile.

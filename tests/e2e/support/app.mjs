@@ -202,3 +202,11 @@ export async function appForFile(options) {
   await app.driver.wait(until.titleIs('Hoy · Brivel'), 20000);
   return app;
 }
+
+/** Today's local date, "YYYY-MM-DD", as the page sees it. */
+export function pageToday(driver) {
+  return driver.executeScript(`
+    const d = new Date();
+    return [d.getFullYear(), String(d.getMonth() + 1).padStart(2, '0'),
+      String(d.getDate()).padStart(2, '0')].join('-');`);
+}

@@ -35,3 +35,23 @@ export function batch(dataDir, lines, day) {
     throw new Error(`seeding failed on ${day ?? 'today'}: ${failed.join('\n')}${run.stderr}`);
   }
 }
+
+/**
+ * The arguments of create_challenge for a daily challenge `name` starting today, open-ended;
+ * `extra` overrides any field of the input.
+ */
+export const challengeInput = (id, name, extra = {}) => ({
+  input: {
+    id,
+    name,
+    description: null,
+    periodicity: 'daily',
+    intervalDays: 1,
+    startDate: today,
+    endDate: null,
+    totalPeriods: null,
+    weeklyTarget: null,
+    missedPolicy: 'keep_pending',
+    ...extra,
+  },
+});

@@ -72,9 +72,25 @@ function fieldOf(details: unknown): string | null {
   return typeof field === 'string' && field !== '' ? field : null;
 }
 
-/** "field: base text (message)", each part only where it adds something. */
+// A message the backend wrote for the user: a sentence, beginning with a capital letter (or an
+// opening ¿ or ¡) and ending with its stop, such as "No se puede cambiar la estructura de un reto
+// con marcas." Such a message says everything; the base text in front of it could even be false
+// (a refused edit is no conflict of equal data). A lower-case, unpunctuated or one-word message is
+// technical (a database or system error text) and only explains the base text.
+const userSentence = /^[¿¡]?\p{Lu}\S*\s.*[.!?…][»”")]?$/su;
+
+/** Whether `message` is a sentence written for the user, to be shown alone. */
+export function isUserSentence(message: string): boolean {
+  return userSentence.test(message.trim());
+}
+
+/**
+ * The backend's message alone when it is a sentence for the user; otherwise "field: base text
+ * (message)", each part only where it adds something.
+ */
 export function errorText(error: unknown): string {
   const value = normaliseError(error);
+  if (isUserSentence(value.message)) return value.message.trim();
   const base = baseText(value.code);
   const field = fieldOf(value.details);
   let text = field === null ? base : `${field}: ${base}`;

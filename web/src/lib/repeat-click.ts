@@ -5,3 +5,11 @@
 export function isRepeatClick(event: Pick<MouseEvent, 'detail'>): boolean {
   return event.detail >= 2;
 }
+
+/**
+ * How long a row that a click just changed stays where it was, so that the second click of a
+ * double click lands on it (and is cancelled) instead of on the row that would slide into its
+ * place. It outlasts the desktop's double-click time: GTK's gtk-double-click-time is 400 ms unless
+ * the user changed it, and the page has no way to read that setting.
+ */
+export const doubleClickHoldMs = 500;

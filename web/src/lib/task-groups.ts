@@ -99,21 +99,48 @@ export function matchesSearch(task: TaskView, query: string): boolean {
   return key.includes(query);
 }
 
+/** Where a task's row stood: its group and its index in that group. */
+export interface RowPlace {
+  group: TaskGroupId;
+  index: number;
+}
+
+/** The place of the row of task `id` in `groups`, or null when no group shows it. */
+export function placeOf(groups: readonly TaskGroup[], id: string): RowPlace | null {
+  for (const group of groups) {
+    const index = group.tasks.findIndex((task) => task.id === id);
+    if (index >= 0) return { group: group.id, index };
+  }
+  return null;
+}
+
+const noneHeld: ReadonlyMap<string, RowPlace> = new Map();
+
 /**
  * The groups the view shows: the tasks of `filter` whose title or notes hold `query` (a
- * `searchKey`), grouped in display order, each in the list's order. Only groups that hold a task
- * are returned.
+ * `searchKey`), grouped in display order, each in the list's order. A held task keeps the group
+ * and the place it had, drawn as it is now, whatever its fields, the filter and the search say;
+ * one no longer in `list` is gone. Only groups that hold a task are returned.
  */
 export function arrangeTasks(
   list: readonly TaskView[],
   filter: TaskFilter,
   query: string,
+  held: ReadonlyMap<string, RowPlace> = noneHeld,
 ): TaskGroup[] {
   const buckets = new Map<TaskGroupId, TaskView[]>(taskGroups.map((look) => [look.id, []]));
+  const kept: [TaskView, RowPlace][] = [];
   for (const task of list) {
-    if (matchesFilter(task, filter) && matchesSearch(task, query)) {
+    const place = held.get(task.id);
+    if (place !== undefined) kept.push([task, place]);
+    else if (matchesFilter(task, filter) && matchesSearch(task, query)) {
       buckets.get(groupOf(task))?.push(task);
     }
+  }
+  kept.sort(([, a], [, b]) => a.index - b.index);
+  for (const [task, place] of kept) {
+    const bucket = buckets.get(place.group);
+    bucket?.splice(Math.min(place.index, bucket.length), 0, task);
   }
   return taskGroups
     .map((look) => ({ ...look, tasks: buckets.get(look.id) ?? [] }))
