@@ -4,6 +4,7 @@
 #include "db/state.hpp"
 #include "lib/clock.hpp"
 #include "repo/challenges.hpp"
+#include "repo/pauses.hpp"
 #include "repo/rollover.hpp"
 
 namespace brivel::commands {
@@ -105,17 +106,23 @@ Json list_challenges(const CommandContext& context, const Args& args) {
   if (const Json* f = args.find("filter"); f != nullptr && !f->is_null()) {
     filter = args.decode("filter", decode_filter);
   }
-  auto rows = context.state().db.with(
-      [filter](SQLite::Database& db) { return brivel::list_challenges(db, filter); });
-  Json out = Json::array();
-  for (const Challenge& c : rows) out.push_back(to_json(c));
-  return out;
+  const Date today = context.clock.today();
+  return context.state().db.with([&](SQLite::Database& db) {
+    const PauseBook pauses = read_pause_book(db);
+    Json out = Json::array();
+    for (const Challenge& c : brivel::list_challenges(db, filter)) {
+      out.push_back(challenge_json(c, pauses, today));
+    }
+    return out;
+  });
 }
 
 Json get_challenge(const CommandContext& context, const Args& args) {
   auto id = args.required<std::string>("id");
-  return to_json(
-      context.state().db.with([&](SQLite::Database& db) { return brivel::get_challenge(db, id); }));
+  const Date today = context.clock.today();
+  return context.state().db.with([&](SQLite::Database& db) {
+    return challenge_json(db, brivel::get_challenge(db, id), today);
+  });
 }
 
 Json create_challenge(const CommandContext& context, const Args& args) {
@@ -123,15 +130,15 @@ Json create_challenge(const CommandContext& context, const Args& args) {
   validate_new_challenge(in.fields);
   const std::string now = context.clock.now_utc();
   const Date today = context.clock.today();
-  Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+  Json stored = context.state().db.with([&](SQLite::Database& db) {
     check_rollover_room_for(db, in.id, in.fields, false, today);
     insert_challenge(db, in.id, in.fields, now);
     auto row = find_challenge(db, in.id);
     if (!row) throw AppError::db("inserted challenge disappeared");
-    return std::move(*row);
+    return challenge_json(db, *row, today);
   });
   emit_data_changed(context.app, "challenges");
-  return to_json(stored);
+  return stored;
 }
 
 Json update_challenge(const CommandContext& context, const Args& args) {
@@ -139,7 +146,7 @@ Json update_challenge(const CommandContext& context, const Args& args) {
   ChallengeUpdate update = args.decode("input", decode_update);
   const std::string now = context.clock.now_utc();
   const Date today = context.clock.today();
-  Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+  Json stored = context.state().db.with([&](SQLite::Database& db) {
     Challenge current = brivel::get_challenge(db, id);
     ChallengeFields merged = merge(current.fields, update);
     validate_challenge_update(merged, update.name.has_value());
@@ -150,10 +157,10 @@ Json update_challenge(const CommandContext& context, const Args& args) {
     }
     check_rollover_room_for(db, id, merged, current.archived_at.has_value(), today);
     update_challenge_row(db, id, merged, now);
-    return brivel::get_challenge(db, id);
+    return challenge_json(db, brivel::get_challenge(db, id), today);
   });
   emit_data_changed(context.app, "challenges");
-  return to_json(stored);
+  return stored;
 }
 
 Json delete_challenge(const CommandContext& context, const Args& args) {
@@ -170,16 +177,16 @@ Json set_challenge_archived(const CommandContext& context, const Args& args) {
   bool archived = args.required<bool>("archived");
   const std::string now = context.clock.now_utc();
   const Date today = context.clock.today();
-  Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+  Json stored = context.state().db.with([&](SQLite::Database& db) {
     // Back among the active ones, it is rolled over again.
     if (auto current = find_challenge(db, id); current && !archived) {
       check_rollover_room_for(db, id, current->fields, false, today);
     }
     set_archived(db, id, archived, now);
-    return brivel::get_challenge(db, id);
+    return challenge_json(db, brivel::get_challenge(db, id), today);
   });
   emit_data_changed(context.app, "challenges");
-  return to_json(stored);
+  return stored;
 }
 
 }  // namespace brivel::commands

@@ -7,6 +7,7 @@
 #include "commands/challenges.hpp"
 #include "commands/checkins.hpp"
 #include "commands/notifications.hpp"
+#include "commands/pauses.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 #include "commands/tasks.hpp"
@@ -38,6 +39,11 @@ constexpr std::array kCommands{
     Command{"list_challenge_periods", RunsOn::Main, &list_challenge_periods},
     Command{"set_period_status", RunsOn::Main, &set_period_status},
     Command{"clear_period_status", RunsOn::Main, &clear_period_status},
+    Command{"set_period_note", RunsOn::Main, &set_period_note},
+    Command{"create_pause", RunsOn::Main, &create_pause},
+    Command{"update_pause", RunsOn::Main, &update_pause},
+    Command{"delete_pause", RunsOn::Main, &delete_pause},
+    Command{"list_pauses", RunsOn::Main, &list_pauses},
     Command{"list_tasks", RunsOn::Main, &list_tasks},
     Command{"get_task", RunsOn::Main, &get_task},
     Command{"create_task", RunsOn::Main, &create_task},

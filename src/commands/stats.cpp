@@ -11,6 +11,7 @@
 #include "logic/date_field.hpp"
 #include "logic/percent.hpp"
 #include "repo/activity.hpp"
+#include "repo/pauses.hpp"
 #include "repo/today.hpp"
 
 namespace brivel::commands {
@@ -47,10 +48,13 @@ struct ActiveSet {
   std::vector<Challenge> challenges;
   std::vector<PeriodCalendar> calendars;
   std::vector<PeriodMarks> marks;
+  std::vector<PausedPeriods> paused;
 
   std::vector<ChallengeHistory> histories() const {
     std::vector<ChallengeHistory> out;
-    for (std::size_t i = 0; i < challenges.size(); ++i) out.push_back({&calendars[i], &marks[i]});
+    for (std::size_t i = 0; i < challenges.size(); ++i) {
+      out.push_back({&calendars[i], &marks[i], &paused[i]});
+    }
     return out;
   }
 };
@@ -59,8 +63,10 @@ ActiveSet read_active(SQLite::Database& db) {
   ActiveSet set;
   set.challenges = list_challenges(db, ChallengeFilter::Active);
   MarksByChallenge grouped = read_marks(db);
+  const PauseBook pauses = read_pause_book(db);
   for (const Challenge& c : set.challenges) {
     set.calendars.push_back(calendar_of(c));
+    set.paused.emplace_back(set.calendars.back(), pauses.days_for(c.id));
     auto it = grouped.find(c.id);
     set.marks.push_back(it == grouped.end() ? PeriodMarks() : std::move(it->second));
   }
@@ -68,8 +74,8 @@ ActiveSet read_active(SQLite::Database& db) {
 }
 
 Json challenge_stats(const Challenge& c, const PeriodCalendar& calendar, const PeriodMarks& marks,
-                     DateRange range, Date today, PeriodCount* sum) {
-  PeriodCount count = count_periods(calendar, marks, range.from, range.to, today);
+                     const PausedPeriods& paused, DateRange range, Date today, PeriodCount* sum) {
+  PeriodCount count = count_periods(calendar, marks, range.from, range.to, today, paused);
   if (sum != nullptr) {
     sum->done += count.done;
     sum->total += count.total;
@@ -80,8 +86,8 @@ Json challenge_stats(const Challenge& c, const PeriodCalendar& calendar, const P
   out["done"] = count.done;
   out["total"] = count.total;
   out["percentage"] = percent_json(percentage(count.done, count.total));
-  out["currentStreak"] = current_streak(calendar, marks, today);
-  out["maxStreak"] = longest_streak(marks);
+  out["currentStreak"] = current_streak(calendar, marks, today, paused);
+  out["maxStreak"] = longest_streak(marks, paused);
   return out;
 }
 
@@ -120,7 +126,9 @@ Json stats_challenge(const CommandContext& context, const Args& args) {
     Challenge c = get_challenge(db, id);
     PeriodMarks marks;
     for (const Checkin& k : list_checkins(db, id)) marks.set(k.period_index, k.status);
-    return challenge_stats(c, calendar_of(c), marks, range, today, nullptr);
+    const PeriodCalendar calendar = calendar_of(c);
+    const PausedPeriods paused(calendar, PauseBook(list_pauses_for(db, id)).days_for(id));
+    return challenge_stats(c, calendar, marks, paused, range, today, nullptr);
   });
 }
 
@@ -138,8 +146,8 @@ Json stats_overview(const CommandContext& context, const Args& args) {
   PeriodCount sum;
   Json per_challenge = Json::array();
   for (std::size_t i : order) {
-    per_challenge.push_back(
-        challenge_stats(set.challenges[i], set.calendars[i], set.marks[i], range, today, &sum));
+    per_challenge.push_back(challenge_stats(set.challenges[i], set.calendars[i], set.marks[i],
+                                            set.paused[i], range, today, &sum));
   }
   Json out = Json::object();
   out["currentStreak"] = streaks.current;
@@ -179,7 +187,8 @@ Json stats_series(const CommandContext& context, const Args& args) {
     }
     PeriodCount sum;
     for (std::size_t c = 0; c < set.challenges.size(); ++c) {
-      PeriodCount n = count_periods(set.calendars[c], set.marks[c], start, end, today);
+      PeriodCount n =
+          count_periods(set.calendars[c], set.marks[c], start, end, today, set.paused[c]);
       sum.done += n.done;
       sum.total += n.total;
     }

@@ -44,34 +44,56 @@ std::vector<std::int64_t> PeriodMarks::done_indexes() const {
   return out;
 }
 
-std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today) {
+std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today,
+                            const PausedPeriods& paused) {
   std::int64_t reference = 0;
   std::int64_t count = 0;
   if (auto current = calendar.current_period(today)) {
     reference = current->index;
     PeriodStatus s = marks.status(reference);
-    if (s == PeriodStatus::Missed) return 0;
+    if (s == PeriodStatus::Missed && !paused.contains(reference)) return 0;
     count = s == PeriodStatus::Done ? 1 : 0;
   } else if (auto last = calendar.last_day(); last && today > *last && today >= calendar.start()) {
     auto periods = calendar.period_count();
     if (!periods || *periods < 1) return 0;
     reference = *periods - 1;
-    if (!marks.done(reference)) return 0;
-    count = 1;
+    if (marks.done(reference)) {
+      count = 1;
+    } else if (!marks.excused(reference, paused)) {
+      return 0;
+    }
   } else {
     return 0;
   }
-  for (std::int64_t i = reference - 1; i >= 0 && marks.done(i); --i) ++count;
+  for (std::int64_t i = reference - 1; i >= 0; --i) {
+    if (marks.done(i)) {
+      ++count;
+    } else if (!marks.excused(i, paused)) {
+      break;
+    }
+  }
   return count;
 }
 
-std::int64_t longest_streak(const PeriodMarks& marks) {
-  std::vector<std::int64_t> done = marks.done_indexes();
+std::int64_t longest_streak(const PeriodMarks& marks, const PausedPeriods& paused) {
   std::int64_t best = 0;
   std::int64_t run = 0;
-  for (std::size_t i = 0; i < done.size(); ++i) {
-    run = (i > 0 && done[i] == done[i - 1] + 1) ? run + 1 : 1;
-    best = std::max(best, run);
+  std::int64_t previous = -1;  // the index of the mark before, or -1
+  for (const PeriodMarks::Mark& m : marks.all()) {
+    // The periods between two marks have none: only a pause lets the run through them.
+    if (!paused.contains_all(previous + 1, m.index - 1)) run = 0;
+    switch (m.status) {
+      case PeriodStatus::Done:
+        best = std::max(best, ++run);
+        break;
+      case PeriodStatus::Missed:
+        if (!paused.contains(m.index)) run = 0;
+        break;
+      case PeriodStatus::Skipped:
+      case PeriodStatus::Pending:
+        break;
+    }
+    previous = m.index;
   }
   return best;
 }
@@ -94,11 +116,13 @@ GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date 
     for (const ChallengeHistory& c : challenges) {
       auto index = c.calendar->period_index_for(d);
       if (!index) continue;
-      if (!c.marks->done(*index)) {
+      if (c.marks->done(*index)) {
+        day = Day::Perfect;
+      } else if (c.paused == nullptr ? c.marks->status(*index) != PeriodStatus::Skipped
+                                     : !c.marks->excused(*index, *c.paused)) {
         day = Day::Broken;
         break;
       }
-      day = Day::Perfect;
     }
     status[static_cast<std::size_t>(k)] = day;
   }
@@ -118,7 +142,7 @@ GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date 
 }
 
 PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& marks, Date from,
-                          Date to, Date today) {
+                          Date to, Date today, const PausedPeriods& paused) {
   if (to < from || today < from) return {};
   auto last = calendar.last_day();
   if (!last) return {};
@@ -131,7 +155,11 @@ PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& mar
   PeriodCount out;
   out.total = *last_index - *first_index + 1;
   for (std::int64_t i = *first_index; i <= *last_index; ++i) {
-    if (marks.done(i)) ++out.done;
+    if (marks.done(i)) {
+      ++out.done;
+    } else if (marks.excused(i, paused)) {
+      --out.total;
+    }
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "logic/pause_rules.hpp"
 #include "logic/period.hpp"
 
 namespace brivel {
@@ -33,6 +34,14 @@ class PeriodMarks {
   bool done(std::int64_t index) const { return status(index) == PeriodStatus::Done; }
   // The indexes marked done, ascending.
   std::vector<std::int64_t> done_indexes() const;
+  // Every mark, ascending by index.
+  std::span<const Mark> all() const { return marks_; }
+  // Whether period `index` is excused (see is_excused) with `paused` the challenge's paused
+  // periods.
+  bool excused(std::int64_t index, const PausedPeriods& paused) const {
+    const PeriodStatus s = status(index);
+    return s == PeriodStatus::Skipped || (s != PeriodStatus::Done && paused.contains(index));
+  }
 
  private:
   std::vector<Mark> marks_;  // ascending by index, one per index
@@ -41,16 +50,21 @@ class PeriodMarks {
 // The current streak in periods as of `today`: the period containing today (or the last one once
 // the challenge has ended) counts when done; a missed current period, or an ended challenge whose
 // last period is not done, gives 0; a pending current period counts 0 without breaking. Then each
-// earlier done period adds 1 until the first that is not done.
-std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today);
+// earlier done period adds 1 until the first that is not done. Excused periods (skipped, or
+// paused in `paused` and not done) are stepped over: they neither break nor extend it.
+std::int64_t current_streak(const PeriodCalendar& calendar, const PeriodMarks& marks, Date today,
+                            const PausedPeriods& paused = kNoPausedPeriods);
 
-// The longest run of consecutive period indexes marked done, over all time.
-std::int64_t longest_streak(const PeriodMarks& marks);
+// The longest run of period indexes marked done, over all time, in which nothing but excused
+// periods lie between two done ones.
+std::int64_t longest_streak(const PeriodMarks& marks,
+                            const PausedPeriods& paused = kNoPausedPeriods);
 
 // One active challenge as the global streaks see it.
 struct ChallengeHistory {
   const PeriodCalendar* calendar;
   const PeriodMarks* marks;
+  const PausedPeriods* paused = nullptr;  // none: no period paused
 };
 
 struct GlobalStreaks {
@@ -59,8 +73,9 @@ struct GlobalStreaks {
 };
 
 // Day streaks over all active challenges. A day is neutral when no challenge has a period
-// containing it, perfect when every such period is done, broken otherwise; today, when broken,
-// is skipped by the current streak because the day is not over.
+// containing it that is not excused, perfect when every such period is done, broken otherwise;
+// today, when broken, is skipped by the current streak because the day is not over. A neutral day
+// neither breaks nor extends a streak.
 GlobalStreaks global_streaks(std::span<const ChallengeHistory> challenges, Date today);
 
 struct PeriodCount {
@@ -69,8 +84,8 @@ struct PeriodCount {
 };
 
 // The periods with at least one day in [from, to] clipped to the challenge's lifetime and to
-// today, and how many of them are done.
+// today, excused ones left out, and how many of them are done.
 PeriodCount count_periods(const PeriodCalendar& calendar, const PeriodMarks& marks, Date from,
-                          Date to, Date today);
+                          Date to, Date today, const PausedPeriods& paused = kNoPausedPeriods);
 
 }  // namespace brivel

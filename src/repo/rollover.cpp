@@ -10,6 +10,7 @@
 #include "logic/rollover_rules.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
+#include "repo/pauses.hpp"
 #include "repo/settings.hpp"
 
 namespace brivel {
@@ -74,6 +75,7 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
   // then period index.
   std::ranges::sort(challenges, {}, &Challenge::id);
   const MarksByChallenge marks = read_marks(db);
+  const PauseBook pauses = read_pause_book(db);
 
   RolloverResult result;
   // Each mark is written as soon as it is known, through one prepared statement: however many
@@ -91,9 +93,11 @@ RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view 
     const PeriodCalendar calendar = calendar_of(c);
     const std::int64_t settle = periods_to_settle(calendar, today);
     const PeriodMarks& own = marks_of(marks, c.id);
+    // A paused period is never marked missed.
+    const PausedPeriods paused(calendar, pauses.days_for(c.id));
     mark.challenge_id = c.id;
     for (std::int64_t i = 0; i < settle; ++i) {
-      if (own.status(i) != PeriodStatus::Pending) continue;
+      if (own.status(i) != PeriodStatus::Pending || paused.contains(i)) continue;
       auto period = calendar.effective_period(i);
       if (!period) continue;
       mark.period_index = i;

@@ -22,9 +22,9 @@ struct RolloverResult {
 // the run's marking time.
 RolloverResult rollover_if_due(SQLite::Database& db, Date today, std::string_view timestamp);
 
-// Marks missed every past period without a mark of the active mark_missed challenges, in order of
-// challenge id and period index, and records `today` as `last_rollover_on`. Runs inside the
-// caller's transaction.
+// Marks missed every past period without a mark of the active mark_missed challenges, except the
+// paused ones, in order of challenge id and period index, and records `today` as
+// `last_rollover_on`. Runs inside the caller's transaction.
 RolloverResult rollover_core(SQLite::Database& db, Date today, std::string_view timestamp);
 
 // For challenge `id` entered by hand, about to be stored with `fields` (`archived` or not): when

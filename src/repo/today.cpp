@@ -2,25 +2,35 @@
 
 #include <algorithm>
 
+#include "repo/pauses.hpp"
 #include "repo/rollover.hpp"
 
 namespace brivel {
 
 ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
-                                   const MarksByChallenge& marks, Date today) {
+                                   const MarksByChallenge& marks, Date today,
+                                   const PauseBook& pauses) {
   std::vector<PeriodCalendar> calendars;
   calendars.reserve(active.size());
+  std::vector<PausedPeriods> paused;
+  paused.reserve(active.size());
   std::vector<ChallengeHistory> histories;
   histories.reserve(active.size());
   ChallengeDay day;
   for (const Challenge& c : active) {
     const PeriodMarks& own = marks_of(marks, c.id);
     const PeriodCalendar& calendar = calendars.emplace_back(calendar_of(c));
-    histories.push_back({&calendar, &own});
+    const PauseDays days = pauses.days_for(c.id);
+    const PausedPeriods& own_paused = paused.emplace_back(calendar, days);
+    histories.push_back({&calendar, &own, &own_paused});
     if (auto period = calendar.current_period(today)) {
       PeriodStatus status = own.status(period->index);
-      day.entries.push_back({c, *period, status, current_streak(calendar, own, today)});
+      TodayEntry& entry = day.entries.emplace_back(
+          c, *period, status, current_streak(calendar, own, today, own_paused));
+      entry.paused = own_paused.contains(period->index);
+      entry.pause = days.run_containing(today);
       if (status == PeriodStatus::Done) ++day.done;
+      if (entry.excused()) ++day.excused;
     }
   }
   std::ranges::stable_sort(
@@ -31,10 +41,10 @@ ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
 
 TodaySnapshot build_today_snapshot(SQLite::Database& db, Date today, std::string_view timestamp) {
   rollover_if_due(db, today, timestamp);
-  TodaySnapshot s{
-      today,
-      compute_challenge_day(list_challenges(db, ChallengeFilter::Active), read_marks(db), today),
-      list_tasks(db, TaskFilter::Open)};
+  TodaySnapshot s{today,
+                  compute_challenge_day(list_challenges(db, ChallengeFilter::Active),
+                                        read_marks(db), today, read_pause_book(db)),
+                  list_tasks(db, TaskFilter::Open)};
   sort_tasks(s.open_tasks, today);
   return s;
 }
@@ -52,10 +62,11 @@ Json to_json(TodaySnapshot s) {
     entry["periodIndex"] = e.period.index;
     entry["periodStart"] = format_date(e.period.first);
     entry["periodEnd"] = format_date(e.period.last);
-    entry["status"] = to_string(e.status);
+    entry["status"] = shown_status_word(e.status, e.paused);
     entry["isDone"] = e.status == PeriodStatus::Done;
     entry["currentStreak"] = e.current_streak;
     entry["canMark"] = e.status != PeriodStatus::Done;
+    if (e.pause) entry["pause"] = to_json(*e.pause);
     challenges.push_back(std::move(entry));
   }
   Json summary = Json::object();

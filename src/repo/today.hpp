@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
 
+#include "logic/pause_rules.hpp"
 #include "logic/streaks.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
@@ -19,23 +21,31 @@ struct TodayEntry {
   Period period;
   PeriodStatus status = PeriodStatus::Pending;
   std::int64_t current_streak = 0;
+  bool paused = false;           // the current period is paused
+  std::optional<DateRun> pause;  // the run of pause days that holds today, if any
+
+  // Skipped, or paused and not done: out of the day's counts.
+  bool excused() const { return is_excused(status, paused); }
 };
 
 // What today looks like for the challenges: the entries by challenge id, and the global streaks.
 struct ChallengeDay {
   std::vector<TodayEntry> entries;
   std::int64_t done = 0;
+  std::int64_t excused = 0;  // entries left out of the counts
   GlobalStreaks streaks;
 
-  std::int64_t total() const { return static_cast<std::int64_t>(entries.size()); }
-  // Entries whose current period is not done (pending or missed).
+  // The entries that count: all but the excused ones.
+  std::int64_t total() const { return static_cast<std::int64_t>(entries.size()) - excused; }
+  // Counted entries whose current period is not done (pending or missed).
   std::int64_t pending() const { return total() - done; }
 };
 
-// The challenge side of the day, from the active challenges and the marks of every challenge
-// (read_marks). The reminder counts its pending challenges with this same routine.
+// The challenge side of the day, from the active challenges, the marks of every challenge
+// (read_marks) and every pause. The reminder counts its pending challenges with this same routine.
 ChallengeDay compute_challenge_day(const std::vector<Challenge>& active,
-                                   const MarksByChallenge& marks, Date today);
+                                   const MarksByChallenge& marks, Date today,
+                                   const PauseBook& pauses = {});
 
 struct TodaySnapshot {
   Date date;
