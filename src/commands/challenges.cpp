@@ -189,4 +189,28 @@ Json set_challenge_archived(const CommandContext& context, const Args& args) {
   return stored;
 }
 
+Json extend_challenge(const CommandContext& context, const Args& args) {
+  auto id = args.required<std::string>("id");
+  const ChallengeExtension extension{args.optional<std::string>("endDate"),
+                                     args.optional<std::int64_t>("totalPeriods")};
+  validate_extension(extension);
+  const std::string now = context.clock.now_utc();
+  const Date today = context.clock.today();
+  Challenge stored = context.state().db.with([&](SQLite::Database& db) {
+    Challenge current = brivel::get_challenge(db, id);
+    // The periods keep their numbers and bounds: only the end moves, so marks are no obstacle.
+    const ChallengeFields extended = extended_fields(current.fields, extension);
+    try {
+      check_rollover_room_for(db, id, extended, current.archived_at.has_value(), today);
+    } catch (const AppError& e) {
+      if (e.code() != ErrorCode::Validation) throw;
+      throw extension_rollover_error(extension.end_date ? "endDate" : "totalPeriods");
+    }
+    update_challenge_row(db, id, extended, now);
+    return brivel::get_challenge(db, id);
+  });
+  emit_data_changed(context.app, "challenges");
+  return to_json(stored);
+}
+
 }  // namespace brivel::commands

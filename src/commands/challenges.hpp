@@ -11,4 +11,8 @@ Json update_challenge(const CommandContext& context, const Args& args);
 Json delete_challenge(const CommandContext& context, const Args& args);
 Json set_challenge_archived(const CommandContext& context, const Args& args);
 
+// `id` and exactly one of `endDate` and `totalPeriods`: moves the end of the challenge later, or
+// gives it more periods, whatever marks it has; nothing else changes. Returns the challenge.
+Json extend_challenge(const CommandContext& context, const Args& args);
+
 }  // namespace brivel::commands

@@ -36,6 +36,7 @@ constexpr std::array kCommands{
     Command{"update_challenge", RunsOn::Main, &update_challenge},
     Command{"delete_challenge", RunsOn::Main, &delete_challenge},
     Command{"set_challenge_archived", RunsOn::Main, &set_challenge_archived},
+    Command{"extend_challenge", RunsOn::Main, &extend_challenge},
     Command{"list_challenge_periods", RunsOn::Main, &list_challenge_periods},
     Command{"set_period_status", RunsOn::Main, &set_period_status},
     Command{"clear_period_status", RunsOn::Main, &clear_period_status},

@@ -30,6 +30,10 @@ std::string_view struct_name(Shape shape) {
       return "struct BackupCheckin";
     case Shape::Task:
       return "struct BackupTask";
+    case Shape::Pause:
+      return "struct BackupPause";
+    case Shape::PeriodNote:
+      return "struct BackupPeriodNote";
   }
   return "struct";
 }
@@ -56,11 +60,23 @@ std::string expectation(const FieldShape& f) {
   return "a value";
 }
 
-std::string key_list(Shape shape) {
-  const std::span<const FieldShape> fields = fields_of(shape);
+std::string key_list(Shape shape, std::uint32_t version) {
+  const std::span<const FieldShape> fields = fields_of(shape, version);
   std::array<std::string_view, kMostFields> names{};
   for (std::size_t i = 0; i < fields.size(); ++i) names[i] = fields[i].name;
   return quoted_list(std::span(names.data(), fields.size()));
 }
 
 }  // namespace brivel::backup_shape
+
+namespace brivel {
+
+std::uint32_t backup_version_for(const BackupData& data) {
+  const bool skipped =
+      std::any_of(data.checkins.begin(), data.checkins.end(),
+                  [](const Checkin& k) { return k.status == PeriodStatus::Skipped; });
+  return skipped || !data.pauses.empty() || !data.period_notes.empty() ? kBackupVersion2
+                                                                       : kBackupVersion;
+}
+
+}  // namespace brivel

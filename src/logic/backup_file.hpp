@@ -21,7 +21,14 @@
 namespace brivel {
 
 inline constexpr std::string_view kBackupFormat = "brivel-backup";
+
+// The versions of the file. Version 1 holds challenges, their done and missed marks, tasks and
+// settings; version 2 adds skipped marks, pauses and period notes. An export writes the lowest
+// version that holds its data (backup_version_for), so that data without the additions makes the
+// same file as before they existed.
 inline constexpr std::uint32_t kBackupVersion = 1;
+inline constexpr std::uint32_t kBackupVersion2 = 2;
+inline constexpr std::uint32_t kNewestBackupVersion = kBackupVersion2;
 
 // The keys of the backup file, each spelled once, in the order the file has them: the reader's
 // field tables and the writer both take them from here, by position.
@@ -31,9 +38,10 @@ enum EnvelopeKey { kFormat, kVersion, kExportedAt, kAppVersion, kData };
 inline constexpr std::array<std::string_view, 5> kEnvelopeKeys = {"format", "version", "exportedAt",
                                                                   "appVersion", "data"};
 
-enum DataKey { kChallenges, kCheckins, kTasks, kSettings };
-inline constexpr std::array<std::string_view, 4> kDataKeys = {"challenges", "checkins", "tasks",
-                                                              "settings"};
+// The first four in every version; the last two from version 2 on.
+enum DataKey { kChallenges, kCheckins, kTasks, kSettings, kPauses, kPeriodNotes };
+inline constexpr std::array<std::string_view, 6> kDataKeys = {
+    "challenges", "checkins", "tasks", "settings", "pauses", "periodNotes"};
 
 enum SettingsKey { kTheme, kNotificationsEnabled, kReminderTime };
 inline constexpr std::array<std::string_view, 3> kSettingsKeys = {"theme", "notificationsEnabled",
@@ -86,6 +94,14 @@ enum TaskKey {
 inline constexpr std::array<std::string_view, 8> kTaskKeys = {
     "id", "title", "notes", "dueDate", "priority", "completedAt", "createdAt", "updatedAt"};
 
+enum PauseKey { kPsId, kPsChallengeId, kPsStartDate, kPsEndDate, kPsCreatedAt, kPsUpdatedAt };
+inline constexpr std::array<std::string_view, 6> kPauseKeys = {
+    "id", "challengeId", "startDate", "endDate", "createdAt", "updatedAt"};
+
+enum PeriodNoteKey { kNtChallengeId, kNtPeriodIndex, kNtNote, kNtUpdatedAt };
+inline constexpr std::array<std::string_view, 4> kPeriodNoteKeys = {"challengeId", "periodIndex",
+                                                                    "note", "updatedAt"};
+
 }  // namespace backup_keys
 
 // The three preferences a backup carries, from the settings record.
@@ -97,12 +113,15 @@ struct BackupSettings {
   friend bool operator==(const BackupSettings&, const BackupSettings&) = default;
 };
 
-// What a backup holds (its `data`), in the order the file lists it.
+// What a backup holds (its `data`), in the order the file lists it. A file of version 1 has no
+// pauses, no period notes and no skipped marks.
 struct BackupData {
   std::vector<Challenge> challenges;
   std::vector<Checkin> checkins;
   std::vector<Task> tasks;
   BackupSettings settings;
+  std::vector<Pause> pauses;
+  std::vector<PeriodNote> period_notes;
 
   friend bool operator==(const BackupData&, const BackupData&) = default;
 };
@@ -118,12 +137,16 @@ struct BackupFile {
   friend bool operator==(const BackupFile&, const BackupFile&) = default;
 };
 
+// The version an export writes for `data`: 1 when it has no skipped mark, no pause and no period
+// note, else 2.
+std::uint32_t backup_version_for(const BackupData& data);
+
 // The shape of every object of the file, field by field in the order of its keys: what the reader
 // accepts for each field, and how its error messages name objects and expectations.
 namespace backup_shape {
 
 // The objects of the file.
-enum class Shape { Envelope, Data, Settings, Challenge, Checkin, Task };
+enum class Shape { Envelope, Data, Settings, Challenge, Checkin, Task, Pause, PeriodNote };
 
 enum class Type { Text, Integer, Unsigned32, Boolean, Date, Word, Object, Array };
 
@@ -158,12 +181,16 @@ inline constexpr FieldShape kEnvelopeFields[] = {
     nested_field(kEnvelopeKeys[kData], Type::Object, Shape::Data),
 };
 
+// Version 2; version 1 has the first four (kDataFieldsV1).
 inline constexpr FieldShape kDataFields[] = {
     nested_field(kDataKeys[kChallenges], Type::Array, Shape::Challenge),
     nested_field(kDataKeys[kCheckins], Type::Array, Shape::Checkin),
     nested_field(kDataKeys[kTasks], Type::Array, Shape::Task),
     nested_field(kDataKeys[kSettings], Type::Object, Shape::Settings),
+    nested_field(kDataKeys[kPauses], Type::Array, Shape::Pause),
+    nested_field(kDataKeys[kPeriodNotes], Type::Array, Shape::PeriodNote),
 };
+inline constexpr std::span<const FieldShape> kDataFieldsV1(kDataFields, 4);
 
 inline constexpr FieldShape kSettingsFields[] = {
     word_field(kSettingsKeys[kTheme], kThemeWords),
@@ -187,6 +214,11 @@ inline constexpr FieldShape kChallengeFields[] = {
     field(kChallengeKeys[kChUpdatedAt], Type::Text),
 };
 
+// The statuses of a mark in version 1, which did not know "skipped".
+inline constexpr std::span<const std::string_view> kVersion1StatusWords(kStoredStatusWords.data(),
+                                                                        2);
+
+// Version 2; version 1 differs only in the words of `status` (kCheckinFieldsV1).
 inline constexpr FieldShape kCheckinFields[] = {
     field(kCheckinKeys[kCkId], Type::Integer),
     field(kCheckinKeys[kCkChallengeId], Type::Text),
@@ -194,6 +226,17 @@ inline constexpr FieldShape kCheckinFields[] = {
     field(kCheckinKeys[kCkPeriodStart], Type::Date),
     field(kCheckinKeys[kCkPeriodEnd], Type::Date),
     word_field(kCheckinKeys[kCkStatus], kStoredStatusWords),
+    field(kCheckinKeys[kCkMarkedAt], Type::Text),
+    field(kCheckinKeys[kCkMarkedOn], Type::Date),
+};
+
+inline constexpr FieldShape kCheckinFieldsV1[] = {
+    field(kCheckinKeys[kCkId], Type::Integer),
+    field(kCheckinKeys[kCkChallengeId], Type::Text),
+    field(kCheckinKeys[kCkPeriodIndex], Type::Integer),
+    field(kCheckinKeys[kCkPeriodStart], Type::Date),
+    field(kCheckinKeys[kCkPeriodEnd], Type::Date),
+    word_field(kCheckinKeys[kCkStatus], kVersion1StatusWords),
     field(kCheckinKeys[kCkMarkedAt], Type::Text),
     field(kCheckinKeys[kCkMarkedOn], Type::Date),
 };
@@ -209,20 +252,44 @@ inline constexpr FieldShape kTaskFields[] = {
     field(kTaskKeys[kTkUpdatedAt], Type::Text),
 };
 
-constexpr std::span<const FieldShape> fields_of(Shape shape) {
+inline constexpr FieldShape kPauseFields[] = {
+    field(kPauseKeys[kPsId], Type::Text),
+    optional_field(kPauseKeys[kPsChallengeId], Type::Text),
+    field(kPauseKeys[kPsStartDate], Type::Date),
+    optional_field(kPauseKeys[kPsEndDate], Type::Date),
+    field(kPauseKeys[kPsCreatedAt], Type::Text),
+    field(kPauseKeys[kPsUpdatedAt], Type::Text),
+};
+
+inline constexpr FieldShape kPeriodNoteFields[] = {
+    field(kPeriodNoteKeys[kNtChallengeId], Type::Text),
+    field(kPeriodNoteKeys[kNtPeriodIndex], Type::Integer),
+    field(kPeriodNoteKeys[kNtNote], Type::Text),
+    field(kPeriodNoteKeys[kNtUpdatedAt], Type::Text),
+};
+
+// The fields of `shape` in a file of `version`: those of version 2 for version 2, those of version
+// 1 for every other version (a file of an unknown version is read as version 1 and then refused
+// for its version, as it always was).
+constexpr std::span<const FieldShape> fields_of(Shape shape, std::uint32_t version) {
+  const bool v2 = version == kBackupVersion2;
   switch (shape) {
     case Shape::Envelope:
       return kEnvelopeFields;
     case Shape::Data:
-      return kDataFields;
+      return v2 ? std::span<const FieldShape>(kDataFields) : kDataFieldsV1;
     case Shape::Settings:
       return kSettingsFields;
     case Shape::Challenge:
       return kChallengeFields;
     case Shape::Checkin:
-      return kCheckinFields;
+      return v2 ? std::span<const FieldShape>(kCheckinFields) : kCheckinFieldsV1;
     case Shape::Task:
       return kTaskFields;
+    case Shape::Pause:
+      return kPauseFields;
+    case Shape::PeriodNote:
+      return kPeriodNoteFields;
   }
   return {};
 }
@@ -230,7 +297,8 @@ constexpr std::span<const FieldShape> fields_of(Shape shape) {
 // The most fields an object of the file has.
 inline constexpr std::size_t kMostFields =
     std::max({std::size(kEnvelopeFields), std::size(kDataFields), std::size(kSettingsFields),
-              std::size(kChallengeFields), std::size(kCheckinFields), std::size(kTaskFields)});
+              std::size(kChallengeFields), std::size(kCheckinFields), std::size(kTaskFields),
+              std::size(kPauseFields), std::size(kPeriodNoteFields)});
 
 // How the messages name an object: "struct BackupChallenge".
 std::string_view struct_name(Shape shape);
@@ -239,8 +307,8 @@ std::string_view struct_name(Shape shape);
 // "struct BackupSettings", "a sequence".
 std::string expectation(const FieldShape& f);
 
-// The keys of an object, as the messages list them: "`id`, `name`, …".
-std::string key_list(Shape shape);
+// The keys of an object in a file of `version`, as the messages list them: "`id`, `name`, …".
+std::string key_list(Shape shape, std::uint32_t version);
 
 }  // namespace backup_shape
 

@@ -1,7 +1,9 @@
 #include "logic/backup_reader.hpp"
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -50,7 +52,7 @@ class BackupReader {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit BackupReader(BackupFile& out) : out_(out) {}
+  BackupReader(BackupFile& out, std::uint32_t version) : out_(out), version_(version) {}
 
   bool null() {
     scalar(nullptr);
@@ -107,7 +109,7 @@ class BackupReader {
 
   bool end_object() {
     Frame& frame = frames_[depth_ - 1];
-    std::span<const FieldShape> fields = fields_of(frame.shape);
+    std::span<const FieldShape> fields = fields_of(frame.shape, version_);
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (!frame.seen[i] && !fields[i].optional) {
         fail("missing field `" + std::string(fields[i].name) + "`", {});
@@ -136,7 +138,7 @@ class BackupReader {
 
   bool key(string_t& name) {
     Frame& frame = frames_[depth_ - 1];
-    std::span<const FieldShape> fields = fields_of(frame.shape);
+    std::span<const FieldShape> fields = fields_of(frame.shape, version_);
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].name != name) continue;
       if (frame.seen[i]) fail("duplicate field `" + shorten(name) + "`", {});
@@ -144,7 +146,9 @@ class BackupReader {
       frame.pending = static_cast<int>(i);
       return true;
     }
-    fail("unknown field `" + shorten(name) + "`, expected one of " + key_list(frame.shape), {});
+    fail(
+        "unknown field `" + shorten(name) + "`, expected one of " + key_list(frame.shape, version_),
+        {});
   }
 
   bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
@@ -190,7 +194,7 @@ class BackupReader {
   }
 
   const FieldShape& pending_field(const Frame& frame) const {
-    return fields_of(frame.shape)[static_cast<std::size_t>(frame.pending)];
+    return fields_of(frame.shape, version_)[static_cast<std::size_t>(frame.pending)];
   }
 
   // The field a scalar is the value of; a scalar anywhere else is a wrong type.
@@ -368,21 +372,118 @@ class BackupReader {
         out_.data.tasks.push_back(std::move(t));
         break;
       }
+      case Shape::Pause: {
+        Pause p;
+        p.id = take_text(s[kPsId]);
+        p.challenge_id = take_optional_text(s[kPsChallengeId]);
+        p.start = *parse_date(std::get<std::string>(s[kPsStartDate]));  // checked on arrival
+        if (std::holds_alternative<std::string>(s[kPsEndDate])) {
+          p.end = parse_date(std::get<std::string>(s[kPsEndDate]));
+        }
+        p.created_at = take_text(s[kPsCreatedAt]);
+        p.updated_at = take_text(s[kPsUpdatedAt]);
+        out_.data.pauses.push_back(std::move(p));
+        break;
+      }
+      case Shape::PeriodNote: {
+        PeriodNote n;
+        n.challenge_id = take_text(s[kNtChallengeId]);
+        n.period_index = integer(s[kNtPeriodIndex]);
+        n.note = take_text(s[kNtNote]);
+        n.updated_at = take_text(s[kNtUpdatedAt]);
+        out_.data.period_notes.push_back(std::move(n));
+        break;
+      }
     }
   }
 
   BackupFile& out_;
+  // The version whose shapes the file is read with (see envelope_version).
+  std::uint32_t version_;
   // The deepest structure is envelope, data, an array, a record.
   std::array<Frame, 4> frames_;
   std::size_t depth_ = 0;
   bool root_done_ = false;
 };
 
+// ---------------------------------------------------------------------------------------------
+// The version, looked up before the reading, since the objects of the data depend on it while a
+// file may put `data` before `version`.
+
+// Follows the events until the envelope's `version` has been read; stops at the first sign that
+// there is none to read (another value, a syntax error). The reader proper reports all of that.
+class VersionScan {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  std::optional<std::uint64_t> version;
+
+  bool null() { return value(); }
+  bool boolean(bool) { return value(); }
+  bool number_integer(number_integer_t n) {
+    if (at_version_ && n >= 0) version = static_cast<std::uint64_t>(n);
+    return value();
+  }
+  bool number_unsigned(number_unsigned_t n) {
+    if (at_version_) version = n;
+    return value();
+  }
+  bool number_float(number_float_t, const string_t&) { return value(); }
+  bool string(string_t&) { return value(); }
+  bool binary(binary_t&) { return false; }
+  bool start_object(std::size_t) {
+    if (at_version_ || (depth_ == 0 && started_)) return false;
+    started_ = true;
+    ++depth_;
+    return true;
+  }
+  bool end_object() { return --depth_ > 0; }
+  bool start_array(std::size_t) {
+    if (at_version_ || depth_ == 0) return false;
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& name) {
+    at_version_ = depth_ == 1 && name == kEnvelopeKeys[kVersion];
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) { return false; }
+
+ private:
+  // A scalar: the end of the scan when it was the version's value or the whole file.
+  bool value() { return !at_version_ && depth_ > 0; }
+
+  std::size_t depth_ = 0;
+  bool started_ = false;
+  bool at_version_ = false;
+};
+
+// The envelope's `version` when the file has one that is an unsigned 32-bit integer, else 0. The
+// scan ends at the value, which a file this program wrote has second.
+std::uint32_t envelope_version(std::string_view bytes) {
+  VersionScan scan;
+  try {
+    Json::sax_parse(bytes.begin(), bytes.end(), &scan);
+  } catch (const Json::exception&) {
+    return 0;  // the reader will say what is wrong
+  }
+  if (!scan.version || *scan.version > std::numeric_limits<std::uint32_t>::max()) return 0;
+  return static_cast<std::uint32_t>(*scan.version);
+}
+
 }  // namespace
 
 BackupFile parse_backup(std::string_view bytes) {
   BackupFile out;
-  BackupReader reader(out);
+  BackupReader reader(out, envelope_version(bytes));
   try {
     Json::sax_parse(bytes.begin(), bytes.end(), &reader);
   } catch (const Unreadable& e) {

@@ -199,6 +199,61 @@ void check_tasks(const std::vector<Task>& tasks) {
   }
 }
 
+void check_pauses(const std::vector<Pause>& pauses,
+                  const std::unordered_set<std::string_view>& challenge_ids) {
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(pauses.size());
+  for (const Pause& p : pauses) {
+    auto fail = [](std::string_view field, std::string message) {
+      throw AppError::validation_field(field, std::move(message));
+    };
+    if (blank(p.id)) fail("pauses.id", "La copia contiene una pausa sin identificador.");
+    if (!ids.insert(p.id).second) {
+      fail("pauses.id", "La copia contiene la pausa '" + p.id + "' más de una vez.");
+    }
+    if (p.challenge_id && !challenge_ids.contains(*p.challenge_id)) {
+      fail("pauses.challengeId", "La pausa '" + p.id + "' hace referencia al reto '" +
+                                     *p.challenge_id + "', que no existe en la copia.");
+    }
+    if (p.end && *p.end < p.start) {
+      fail("pauses.endDate", "La pausa '" + p.id + "' de la copia termina antes de empezar.");
+    }
+    check_timestamp(p.created_at, "pauses.createdAt");
+    check_timestamp(p.updated_at, "pauses.updatedAt");
+  }
+}
+
+void check_period_notes(const std::vector<PeriodNote>& notes,
+                        const std::unordered_set<std::string_view>& challenge_ids) {
+  std::unordered_set<PeriodKey, PeriodKeyHash> periods;
+  periods.reserve(notes.size());
+  for (const PeriodNote& n : notes) {
+    auto fail = [](std::string_view field, std::string message) {
+      throw AppError::validation_field(field, std::move(message));
+    };
+    if (!challenge_ids.contains(n.challenge_id)) {
+      fail("periodNotes.challengeId", "La nota del reto '" + n.challenge_id +
+                                          "' hace referencia a un reto que no existe en la copia.");
+    }
+    if (n.period_index < 0) {
+      fail("periodNotes.periodIndex",
+           "La copia contiene una nota con un índice de periodo negativo.");
+    }
+    if (!periods.insert({n.challenge_id, n.period_index}).second) {
+      fail("periodNotes.periodIndex", "La copia contiene dos notas para el periodo " +
+                                          num(n.period_index) + " del reto '" + n.challenge_id +
+                                          "'.");
+    }
+    const std::size_t length = trimmed_length(n.note);
+    if (length < 1 || length > kMaxBackupNoteChars) {
+      fail("periodNotes.note", "La nota del periodo " + num(n.period_index) + " del reto '" +
+                                   n.challenge_id + "' de la copia debe tener entre 1 y " +
+                                   std::to_string(kMaxBackupNoteChars) + " caracteres.");
+    }
+    check_timestamp(n.updated_at, "periodNotes.updatedAt");
+  }
+}
+
 }  // namespace
 
 bool has_json_extension(std::string_view file_name) {
@@ -221,7 +276,8 @@ std::string backup_file_label(std::string_view file_name) {
   return file_name.empty() ? std::string("backup") : std::string(file_name);
 }
 
-void check_record_counts(std::size_t challenges, std::size_t checkins, std::size_t tasks) {
+void check_record_counts(std::size_t challenges, std::size_t checkins, std::size_t tasks,
+                         std::size_t pauses, std::size_t period_notes) {
   struct Limit {
     std::size_t count;
     std::size_t max;
@@ -232,6 +288,8 @@ void check_record_counts(std::size_t challenges, std::size_t checkins, std::size
       {challenges, kMaxBackupChallenges, " retos y el máximo admitido es ", "data.challenges"},
       {checkins, kMaxBackupCheckins, " marcas y el máximo admitido es ", "data.checkins"},
       {tasks, kMaxBackupTasks, " tareas y el máximo admitido es ", "data.tasks"},
+      {pauses, kMaxBackupPauses, " pausas y el máximo admitido es ", "data.pauses"},
+      {period_notes, kMaxBackupPeriodNotes, " notas y el máximo admitido es ", "data.periodNotes"},
   };
   for (const Limit& l : limits) {
     if (l.count > l.max) {
@@ -262,11 +320,11 @@ void check_backup(const BackupFile& file) {
         "format", "El archivo no es una copia de Brivel: se esperaba el formato '" +
                       std::string(kBackupFormat) + "'.");
   }
-  if (file.version != kBackupVersion) {
+  if (file.version < kBackupVersion || file.version > kNewestBackupVersion) {
     throw AppError::validation_field("version",
                                      "La copia usa la versión " + std::to_string(file.version) +
                                          ", pero esta app solo admite hasta la versión " +
-                                         std::to_string(kBackupVersion) +
+                                         std::to_string(kNewestBackupVersion) +
                                          ". Actualiza Brivel para poder importarla.");
   }
   check_timestamp(file.exported_at, "exportedAt");
@@ -275,13 +333,16 @@ void check_backup(const BackupFile& file) {
                                      "La copia no indica qué versión de Brivel la generó.");
   }
   const BackupData& data = file.data;
-  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size());
+  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size(),
+                      data.pauses.size(), data.period_notes.size());
   check_reminder_time(data.settings.reminder_time);
   std::unordered_set<std::string_view> challenge_ids;
   challenge_ids.reserve(data.challenges.size());
   check_challenges(data.challenges, challenge_ids);
   check_checkins(data.checkins, challenge_ids);
   check_tasks(data.tasks);
+  check_pauses(data.pauses, challenge_ids);
+  check_period_notes(data.period_notes, challenge_ids);
 }
 
 void check_backup_rollover(const BackupData& data, Date today) {

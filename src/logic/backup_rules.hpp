@@ -24,6 +24,11 @@ inline constexpr std::int64_t kMaxBackupBytes = kMaxBackupMib * 1024 * 1024;
 inline constexpr std::size_t kMaxBackupChallenges = 5000;
 inline constexpr std::size_t kMaxBackupCheckins = 200000;
 inline constexpr std::size_t kMaxBackupTasks = 20000;
+inline constexpr std::size_t kMaxBackupPauses = 5000;
+inline constexpr std::size_t kMaxBackupPeriodNotes = 200000;
+
+// The length of a period note, in characters after trimming, as a note is stored.
+inline constexpr std::size_t kMaxBackupNoteChars = 500;
 
 inline constexpr std::int64_t kMaxBackupCheckinId = 1000000000;
 
@@ -41,8 +46,10 @@ void check_json_extension(std::string_view file_name);
 std::string backup_file_label(std::string_view file_name);
 
 // Throws the validation error of the first count over its limit, in the order challenges,
-// check-ins, tasks (fields "data.challenges", "data.checkins", "data.tasks").
-void check_record_counts(std::size_t challenges, std::size_t checkins, std::size_t tasks);
+// check-ins, tasks, pauses, period notes (fields "data.challenges", "data.checkins", "data.tasks",
+// "data.pauses", "data.periodNotes").
+void check_record_counts(std::size_t challenges, std::size_t checkins, std::size_t tasks,
+                         std::size_t pauses = 0, std::size_t period_notes = 0);
 
 // The validation error (no field) of an export whose finished file has `bytes` bytes, more than
 // the limit.
@@ -52,13 +59,16 @@ AppError oversized_export_error(std::int64_t bytes);
 AppError oversized_import_error();
 
 // The checks that follow the reading of a file, in order, throwing the validation error of the
-// first failure: format, version, exportedAt, appVersion, the record counts, the reminder time,
-// then every challenge, every check-in and every task in file order.
+// first failure: format, version (1 or 2), exportedAt, appVersion, the record counts, the reminder
+// time, then every challenge, every check-in, every task, every pause and every period note in
+// file order.
 void check_backup(const BackupFile& file);
 
 // Throws the validation error (field "challenges.startDate") naming the first challenge, in file
 // order, by which the missed marks that the import's rollover of `today` writes would take the
-// file's check-ins past what a backup file may hold. For a file that passed check_backup.
+// file's check-ins past what a backup file may hold. For a file that passed check_backup. A
+// skipped mark is a mark like the others; a period the file's pauses cover is counted as one the
+// rollover may mark, so the bound never lets through more than it should.
 void check_backup_rollover(const BackupData& data, Date today);
 
 // Safety copies are named "brivel-backup-YYYY-MM-DD-HH-MM-SS.json" after the local date and time

@@ -90,7 +90,37 @@ void write_settings(PrettyJsonWriter& w, const BackupSettings& s) {
   w.end_object();
 }
 
-void write_data(PrettyJsonWriter& w, const BackupData& d) {
+void write_pause(PrettyJsonWriter& w, const Pause& p) {
+  w.begin_object();
+  w.key(kPauseKeys[kPsId]);
+  w.string(p.id);
+  w.key(kPauseKeys[kPsChallengeId]);
+  w.optional_string(p.challenge_id);
+  w.key(kPauseKeys[kPsStartDate]);
+  w.string(format_date(p.start));
+  w.key(kPauseKeys[kPsEndDate]);
+  w.optional_string(p.end ? std::optional(format_date(*p.end)) : std::nullopt);
+  w.key(kPauseKeys[kPsCreatedAt]);
+  w.string(p.created_at);
+  w.key(kPauseKeys[kPsUpdatedAt]);
+  w.string(p.updated_at);
+  w.end_object();
+}
+
+void write_period_note(PrettyJsonWriter& w, const PeriodNote& n) {
+  w.begin_object();
+  w.key(kPeriodNoteKeys[kNtChallengeId]);
+  w.string(n.challenge_id);
+  w.key(kPeriodNoteKeys[kNtPeriodIndex]);
+  w.integer(n.period_index);
+  w.key(kPeriodNoteKeys[kNtNote]);
+  w.string(n.note);
+  w.key(kPeriodNoteKeys[kNtUpdatedAt]);
+  w.string(n.updated_at);
+  w.end_object();
+}
+
+void write_data(PrettyJsonWriter& w, const BackupData& d, std::uint32_t version) {
   w.begin_object();
   w.key(kDataKeys[kChallenges]);
   w.begin_array();
@@ -106,6 +136,16 @@ void write_data(PrettyJsonWriter& w, const BackupData& d) {
   w.end_array();
   w.key(kDataKeys[kSettings]);
   write_settings(w, d.settings);
+  if (version >= kBackupVersion2) {
+    w.key(kDataKeys[kPauses]);
+    w.begin_array();
+    for (const Pause& pause : d.pauses) write_pause(w, pause);
+    w.end_array();
+    w.key(kDataKeys[kPeriodNotes]);
+    w.begin_array();
+    for (const PeriodNote& note : d.period_notes) write_period_note(w, note);
+    w.end_array();
+  }
   w.end_object();
 }
 
@@ -122,7 +162,7 @@ void write_backup(PrettyJsonWriter& w, const BackupFile& file) {
   w.key(kEnvelopeKeys[kAppVersion]);
   w.string(file.app_version);
   w.key(kEnvelopeKeys[kData]);
-  write_data(w, file.data);
+  write_data(w, file.data, file.version);
   w.end_object();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/app_error.hpp"
 #include "logic/date_field.hpp"
+#include "logic/rollover_rules.hpp"
 #include "logic/text.hpp"
 
 namespace brivel {
@@ -96,6 +97,68 @@ void validate_challenge_update(const ChallengeFields& merged, bool name_given) {
   check_interval_group(merged);
   check_date_group(merged);
   check_weekly_target(merged);
+}
+
+}  // namespace brivel
+
+namespace brivel {
+
+void validate_extension(const ChallengeExtension& e) {
+  if (e.end_date && e.total_periods) {
+    throw AppError::validation_field(
+        "endDate", "Indica una fecha de fin o un número de periodos, pero no ambos.");
+  }
+  if (!e.end_date && !e.total_periods) {
+    throw AppError::validation_field("endDate",
+                                     "Debes indicar una fecha de fin o un número de periodos.");
+  }
+  if (e.end_date) {
+    check_range(check_format(*e.end_date, "endDate"), "endDate");
+  } else if (*e.total_periods > kMaxTotalPeriods) {
+    throw AppError::validation_field("totalPeriods", "El número de periodos no puede superar " +
+                                                         std::to_string(kMaxTotalPeriods) +
+                                                         "; acorta el reto.");
+  }
+}
+
+ChallengeFields extended_fields(const ChallengeFields& stored, const ChallengeExtension& e) {
+  ChallengeFields out = stored;
+  if (e.end_date) {
+    if (!stored.end_date) {
+      throw AppError::validation_field(
+          "endDate",
+          "Este reto dura un número de periodos: amplíalo con más periodos, no con una fecha de "
+          "fin.");
+    }
+    if (*parse_date(*e.end_date) <= *parse_date(*stored.end_date)) {
+      throw AppError::validation_field(
+          "endDate",
+          "La nueva fecha de fin debe ser posterior a la actual (" + *stored.end_date + ").");
+    }
+    out.end_date = e.end_date;
+    return out;
+  }
+  if (!stored.total_periods) {
+    throw AppError::validation_field(
+        "totalPeriods",
+        "Este reto termina en una fecha: amplíalo con una fecha de fin posterior, no con más "
+        "periodos.");
+  }
+  if (*e.total_periods <= *stored.total_periods) {
+    throw AppError::validation_field("totalPeriods",
+                                     "El nuevo número de periodos debe ser mayor que el actual (" +
+                                         std::to_string(*stored.total_periods) + ").");
+  }
+  out.total_periods = e.total_periods;
+  return out;
+}
+
+AppError extension_rollover_error(std::string_view field) {
+  return AppError::validation_field(
+      field,
+      "Con esta ampliación el reto tendría más periodos pasados marcados como no cumplidos "
+      "de los que admite una copia de seguridad (" +
+          std::to_string(kMaxCheckinsAfterRollover) + " marcas). Elige una ampliación menor.");
 }
 
 }  // namespace brivel

@@ -20,6 +20,7 @@
 #include "logic/backup_reader.hpp"
 #include "logic/backup_rules.hpp"
 #include "logic/backup_writer.hpp"
+#include "logic/text.hpp"
 #include "repo/challenges.hpp"
 #include "repo/checkins.hpp"
 #include "repo/rollover.hpp"
@@ -120,6 +121,78 @@ void insert_tasks(SQLite::Database& db, const std::vector<Task>& tasks) {
   }
 }
 
+// The pauses and period notes are the backup's alone among the tables it carries: only the backup
+// reads them all at once and writes them with the file's values.
+
+// Every pause, by start date and id.
+std::vector<Pause> read_all_pauses(SQLite::Database& db) {
+  SQLite::Statement q(db,
+                      "SELECT id, challenge_id, start_date, end_date, created_at, updated_at "
+                      "FROM pauses ORDER BY start_date ASC, id ASC");
+  auto date_of = [](const SQLite::Column& c) {
+    const std::string text = c.getString();
+    const std::optional<Date> d = parse_date(text);
+    if (!d) throw AppError::db("invalid date in pauses: " + text);
+    return *d;
+  };
+  std::vector<Pause> out;
+  while (q.executeStep()) {
+    Pause p;
+    p.id = q.getColumn(0).getString();
+    if (!q.getColumn(1).isNull()) p.challenge_id = q.getColumn(1).getString();
+    p.start = date_of(q.getColumn(2));
+    if (!q.getColumn(3).isNull()) p.end = date_of(q.getColumn(3));
+    p.created_at = q.getColumn(4).getString();
+    p.updated_at = q.getColumn(5).getString();
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// Every period note, by challenge id and period index.
+std::vector<PeriodNote> read_all_period_notes(SQLite::Database& db) {
+  SQLite::Statement q(db,
+                      "SELECT challenge_id, period_index, note, updated_at FROM period_notes "
+                      "ORDER BY challenge_id ASC, period_index ASC");
+  std::vector<PeriodNote> out;
+  while (q.executeStep()) {
+    out.push_back({q.getColumn(0).getString(), q.getColumn(1).getInt64(),
+                   q.getColumn(2).getString(), q.getColumn(3).getString()});
+  }
+  return out;
+}
+
+void insert_pauses(SQLite::Database& db, const std::vector<Pause>& pauses) {
+  SQLite::Statement q(db,
+                      "INSERT INTO pauses (id, challenge_id, start_date, end_date, created_at, "
+                      "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  for (const Pause& p : pauses) {
+    q.bindNoCopy(1, p.id);
+    bind_optional(q, 2, p.challenge_id);
+    q.bind(3, format_date(p.start));
+    bind_optional(q, 4, p.end ? std::optional(format_date(*p.end)) : std::nullopt);
+    q.bindNoCopy(5, p.created_at);
+    q.bindNoCopy(6, p.updated_at);
+    q.exec();
+    q.reset();
+  }
+}
+
+// Notes are stored trimmed, as the notes entered by hand are.
+void insert_period_notes(SQLite::Database& db, const std::vector<PeriodNote>& notes) {
+  SQLite::Statement q(db,
+                      "INSERT INTO period_notes (challenge_id, period_index, note, updated_at) "
+                      "VALUES (?1, ?2, ?3, ?4)");
+  for (const PeriodNote& n : notes) {
+    q.bindNoCopy(1, n.challenge_id);
+    q.bind(2, n.period_index);
+    q.bind(3, std::string(trim_unicode(n.note)));
+    q.bindNoCopy(4, n.updated_at);
+    q.exec();
+    q.reset();
+  }
+}
+
 void create_backups_dir(const fs::path& dir) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return;
@@ -137,7 +210,6 @@ BackupFile read_current_backup(SQLite::Database& db, Date today, std::string_vie
                                std::string_view app_version) {
   BackupFile file;
   file.format = kBackupFormat;
-  file.version = kBackupVersion;
   file.exported_at = exported_at;
   file.app_version = app_version;
   BackupData& d = file.data;
@@ -147,6 +219,9 @@ BackupFile read_current_backup(SQLite::Database& db, Date today, std::string_vie
   sort_tasks(d.tasks, today);
   const Settings settings = read_settings(db);
   d.settings = {settings.theme, settings.notifications_enabled, settings.reminder_time};
+  d.pauses = read_all_pauses(db);
+  d.period_notes = read_all_period_notes(db);
+  file.version = backup_version_for(d);
   return file;
 }
 
@@ -224,7 +299,8 @@ ExportSummary export_backup(SQLite::Database& db, const std::string& target, Dat
     read.commit();
   }
   const BackupData& data = backup.data;
-  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size());
+  check_record_counts(data.challenges.size(), data.checkins.size(), data.tasks.size(),
+                      data.pauses.size(), data.period_notes.size());
   ExportSummary s;
   s.path = target;
   s.bytes = write_backup_file(backup, path, SizeLimit::Enforced).bytes;
@@ -414,6 +490,8 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
 
   const std::vector<std::string> checkin_indexes = drop_secondary_indexes(db, "checkins");
   const std::vector<std::string> task_indexes = drop_secondary_indexes(db, "tasks");
+  db.exec("DELETE FROM period_notes");
+  db.exec("DELETE FROM pauses");
   db.exec("DELETE FROM checkins");
   db.exec("DELETE FROM challenges");
   db.exec("DELETE FROM tasks");
@@ -428,6 +506,8 @@ ImportSummary replace_with_backup(SQLite::Database& db, const BackupFile& backup
   insert_checkins(db, data.checkins);
   reset_checkin_counter(db);
   insert_tasks(db, data.tasks);
+  insert_pauses(db, data.pauses);
+  insert_period_notes(db, data.period_notes);
   create_indexes(db, checkin_indexes);
   create_indexes(db, task_indexes);
   write_setting(db, settings_key::kTheme, std::string(to_string(data.settings.theme)), timestamp);

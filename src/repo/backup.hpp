@@ -16,10 +16,12 @@
 
 namespace brivel {
 
-// The backup of the current data, read inside the caller's transaction: this program's format
-// and version, `exported_at` and `app_version`, then the data in the order the file lists it:
-// challenges newest created first (ties by id), check-ins by challenge id and period index, tasks
-// in the task order as seen from `today`, and the three preferences of the settings.
+// The backup of the current data, read inside the caller's transaction: this program's format,
+// the version its data needs (backup_version_for), `exported_at` and `app_version`, then the data
+// in the order the file lists it: challenges newest created first (ties by id), check-ins by
+// challenge id and period index, tasks in the task order as seen from `today`, the three
+// preferences of the settings, pauses by start date and id, period notes by challenge id and
+// period index.
 BackupFile read_current_backup(SQLite::Database& db, Date today, std::string_view exported_at,
                                std::string_view app_version);
 
@@ -111,8 +113,9 @@ std::string write_safety_copy(SQLite::Database& db, const SafetyCopyPlace& place
 // Failures are only logged: the copies that stay are complete either way.
 void prune_safety_copies(const SafetyCopyPlace& place);
 
-// Replaces all challenges, check-ins, tasks and the backed-up settings of `db` with `backup`
-// (already checked) in one IMMEDIATE transaction: first the safety copy, then the deletes, the
+// Replaces all challenges, check-ins, tasks, pauses, period notes and the backed-up settings of
+// `db` with `backup` (already checked; a file of version 1 leaves no pause and no note) in one
+// IMMEDIATE transaction: first the safety copy, then the deletes, the
 // inserts with the file's ids, the check-in counter set to the highest imported id, the settings
 // with notifications off, and the rollover for `today`. Anything failing rolls everything back
 // (a safety copy already written stays). After the commit, logs "backup imported" with

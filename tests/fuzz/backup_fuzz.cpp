@@ -5,7 +5,9 @@
 // - the writer agrees with the JSON library on every string: same bytes for valid UTF-8, a
 //   refusal for anything else;
 // - an accepted file, written back by the backup writer, is the JSON library's layout of its
-//   records and reads back to the same records.
+//   records and reads back to the same records;
+// - an accepted file holds what its version allows: no skipped mark, pause or period note in a
+//   file of version 1.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,18 +70,38 @@ Json to_json(const brivel::BackupFile& file) {
                      {"createdAt", t.created_at},
                      {"updatedAt", t.updated_at}});
   }
+  Json data = {{"challenges", challenges},
+               {"checkins", checkins},
+               {"tasks", tasks},
+               {"settings",
+                {{"theme", brivel::to_string(f.settings.theme)},
+                 {"notificationsEnabled", f.settings.notifications_enabled},
+                 {"reminderTime", f.settings.reminder_time}}}};
+  if (file.version >= brivel::kBackupVersion2) {
+    Json pauses = Json::array();
+    for (const auto& p : f.pauses) {
+      pauses.push_back({{"id", p.id},
+                        {"challengeId", opt(p.challenge_id)},
+                        {"startDate", brivel::format_date(p.start)},
+                        {"endDate", p.end ? Json(brivel::format_date(*p.end)) : Json(nullptr)},
+                        {"createdAt", p.created_at},
+                        {"updatedAt", p.updated_at}});
+    }
+    Json notes = Json::array();
+    for (const auto& n : f.period_notes) {
+      notes.push_back({{"challengeId", n.challenge_id},
+                       {"periodIndex", n.period_index},
+                       {"note", n.note},
+                       {"updatedAt", n.updated_at}});
+    }
+    data["pauses"] = pauses;
+    data["periodNotes"] = notes;
+  }
   return {{"format", file.format},
           {"version", file.version},
           {"exportedAt", file.exported_at},
           {"appVersion", file.app_version},
-          {"data",
-           {{"challenges", challenges},
-            {"checkins", checkins},
-            {"tasks", tasks},
-            {"settings",
-             {{"theme", brivel::to_string(f.settings.theme)},
-              {"notificationsEnabled", f.settings.notifications_enabled},
-              {"reminderTime", f.settings.reminder_time}}}}}};
+          {"data", data}};
 }
 
 void check_writer_on_string(std::string_view bytes) {
@@ -114,6 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brivel::check_backup_rollover(file.data, brivel::Date::ymd(2026, 11, 9));
   } catch (const brivel::AppError&) {
     return 0;  // a refusal, as it should be
+  }
+  if (file.version == brivel::kBackupVersion &&
+      brivel::backup_version_for(file.data) != brivel::kBackupVersion) {
+    __builtin_trap();
   }
   StringSink sink;
   brivel::PrettyJsonWriter w(sink);

@@ -11,6 +11,7 @@ namespace brivel {
 namespace {
 
 using testing::sample_backup;
+using testing::sample_backup_v2;
 
 // The cause of the structure error for `text`, or a failure when the text is accepted.
 std::string cause_of(const std::string& text) {
@@ -211,6 +212,151 @@ TEST(BackupReaderTest, LongTextsAreShortenedInTheCause) {
   std::string cause = cause_of(j.dump());
   EXPECT_LT(cause.size(), 300u) << cause;
   EXPECT_NE(cause.find(std::string(60, 'x') + "…`"), std::string::npos) << cause;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Version 2.
+
+TEST(BackupReaderTest, Version2ReadsSkippedMarksPausesAndPeriodNotes) {
+  BackupFile f = parse_backup(sample_backup_v2().dump());
+  EXPECT_EQ(f.version, 2u);
+  EXPECT_EQ(f.data.checkins[1].status, PeriodStatus::Skipped);
+  ASSERT_EQ(f.data.pauses.size(), 2u);
+  const Pause& all = f.data.pauses[0];
+  EXPECT_EQ(all.id, "p-all");
+  EXPECT_EQ(all.challenge_id, std::nullopt);
+  EXPECT_EQ(all.start, Date::ymd(2026, 11, 20));
+  EXPECT_EQ(all.end, std::nullopt);
+  EXPECT_EQ(all.created_at, "2026-11-08T10:00:00Z");
+  const Pause& read = f.data.pauses[1];
+  EXPECT_EQ(read.challenge_id, "c-read");
+  EXPECT_EQ(read.start, Date::ymd(2026, 11, 3));
+  EXPECT_EQ(read.end, Date::ymd(2026, 11, 5));
+  EXPECT_EQ(read.updated_at, "2026-11-03T10:00:00Z");
+  ASSERT_EQ(f.data.period_notes.size(), 2u);
+  EXPECT_EQ(f.data.period_notes[0],
+            (PeriodNote{"c-read", 0, "Capítulo 3 😀", "2026-11-01T21:00:00Z"}));
+  EXPECT_EQ(f.data.period_notes[1].period_index, 5);
+
+  // Absent optional keys, and the version after the data: the shapes still follow the version.
+  Json j = sample_backup_v2();
+  j["data"]["pauses"][0].erase("challengeId");
+  j["data"]["pauses"][0].erase("endDate");
+  const std::string data_first = "{\"data\": " + j["data"].dump() +
+                                 ", \"version\": 2, \"format\": \"brivel-backup\", " +
+                                 "\"exportedAt\": \"x\", \"appVersion\": \"1\"}";
+  BackupFile late = parse_backup(data_first);
+  EXPECT_EQ(late.data.pauses, f.data.pauses);
+  EXPECT_EQ(late.data.checkins[1].status, PeriodStatus::Skipped);
+}
+
+TEST(BackupReaderTest, EachVersionReadsOnlyItsOwnObjects) {
+  struct Case {
+    std::string name;
+    std::function<Json()> file;
+    std::string cause;
+  };
+  auto v1 = [](std::function<void(Json&)> change) {
+    return [change] {
+      Json j = sample_backup();
+      change(j);
+      return j;
+    };
+  };
+  auto v2 = [](std::function<void(Json&)> change) {
+    return [change] {
+      Json j = sample_backup_v2();
+      change(j);
+      return j;
+    };
+  };
+  const std::string v1_data_keys =
+      "unknown field `pauses`, expected one of `challenges`, `checkins`, `tasks`, `settings` at "
+      "data";
+  const Case cases[] = {
+      {"version 1 with pauses", v1([](Json& j) { j["data"]["pauses"] = Json::array(); }),
+       v1_data_keys},
+      {"version 1 with notes", v1([](Json& j) { j["data"]["periodNotes"] = Json::array(); }),
+       "unknown field `periodNotes`, expected one of `challenges`, `checkins`, `tasks`, "
+       "`settings` at data"},
+      {"version 1 with a skipped mark",
+       v1([](Json& j) { j["data"]["checkins"][1]["status"] = "skipped"; }),
+       "unknown variant `skipped`, expected one of `done`, `missed` at data.checkins[1].status"},
+      {"an unknown version is read as version 1", v2([](Json& j) { j["version"] = 3; }),
+       "unknown variant `skipped`, expected one of `done`, `missed` at data.checkins[1].status"},
+      {"a version that is no integer is read as version 1", v2([](Json& j) { j["version"] = "2"; }),
+       "invalid type: string \"2\", expected u32 at version"},
+      {"version 2 without pauses", v2([](Json& j) { j["data"].erase("pauses"); }),
+       "missing field `pauses` at data"},
+      {"version 2 without notes", v2([](Json& j) { j["data"].erase("periodNotes"); }),
+       "missing field `periodNotes` at data"},
+      {"version 2 with another word",
+       v2([](Json& j) { j["data"]["checkins"][1]["status"] = "paused"; }),
+       "unknown variant `paused`, expected one of `done`, `missed`, `skipped` at "
+       "data.checkins[1].status"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cause_of(c.file().dump()), c.cause) << c.name;
+}
+
+TEST(BackupReaderTest, PausesAndNotesAreReadAsStrictlyAsTheOtherRecords) {
+  struct Case {
+    std::string name;
+    std::function<void(Json&)> change;
+    std::string cause;
+  };
+  auto pause = [](Json& j) -> Json& { return j["data"]["pauses"][1]; };
+  auto note = [](Json& j) -> Json& { return j["data"]["periodNotes"][0]; };
+  const std::string p = "data.pauses[1]";
+  const std::string n = "data.periodNotes[0]";
+  const Case cases[] = {
+      {"pause key not listed", [&](Json& j) { pause(j)["reason"] = "viaje"; },
+       "unknown field `reason`, expected one of `id`, `challengeId`, `startDate`, `endDate`, "
+       "`createdAt`, `updatedAt` at " +
+           p},
+      {"pause without id", [&](Json& j) { pause(j).erase("id"); }, "missing field `id` at " + p},
+      {"pause without start", [&](Json& j) { pause(j)["startDate"] = nullptr; },
+       "invalid type: null, expected a date in the form YYYY-MM-DD at " + p + ".startDate"},
+      {"pause of a numbered challenge", [&](Json& j) { pause(j)["challengeId"] = 3; },
+       "invalid type: integer `3`, expected a string at " + p + ".challengeId"},
+      {"pause start not a date", [&](Json& j) { pause(j)["startDate"] = "2026-11-31"; },
+       "invalid value: string \"2026-11-31\", expected a date in the form YYYY-MM-DD at " + p +
+           ".startDate"},
+      {"pause end with a time", [&](Json& j) { pause(j)["endDate"] = "2026-11-05T00:00:00Z"; },
+       "invalid value: string \"2026-11-05T00:00:00Z\", expected a date in the form YYYY-MM-DD "
+       "at " +
+           p + ".endDate"},
+      {"pause updatedAt a number", [&](Json& j) { pause(j)["updatedAt"] = 20261103; },
+       "invalid type: integer `20261103`, expected a string at " + p + ".updatedAt"},
+      {"pause createdAt a list", [&](Json& j) { pause(j)["createdAt"] = Json::array(); },
+       "invalid type: sequence, expected a string at " + p + ".createdAt"},
+      {"pauses as a map", [](Json& j) { j["data"]["pauses"] = Json::object(); },
+       "invalid type: map, expected a sequence at data.pauses"},
+      {"pause as a text", [](Json& j) { j["data"]["pauses"][0] = "p-all"; },
+       "invalid type: string \"p-all\", expected struct BackupPause at data.pauses"},
+      {"note key not listed", [&](Json& j) { note(j)["id"] = 1; },
+       "unknown field `id`, expected one of `challengeId`, `periodIndex`, `note`, `updatedAt` at " +
+           n},
+      {"note without text", [&](Json& j) { note(j)["note"] = nullptr; },
+       "invalid type: null, expected a string at " + n + ".note"},
+      {"note index as text", [&](Json& j) { note(j)["periodIndex"] = "0"; },
+       "invalid type: string \"0\", expected i64 at " + n + ".periodIndex"},
+      {"note index fractional", [&](Json& j) { note(j)["periodIndex"] = 0.5; },
+       "invalid type: floating point `0.5`, expected i64 at " + n + ".periodIndex"},
+      {"note without challenge", [&](Json& j) { note(j).erase("challengeId"); },
+       "missing field `challengeId` at " + n},
+      {"note as a list", [](Json& j) { j["data"]["periodNotes"][0] = Json::array(); },
+       "invalid type: sequence, expected struct BackupPeriodNote at data.periodNotes"},
+  };
+  for (const Case& c : cases) {
+    Json j = sample_backup_v2();
+    c.change(j);
+    EXPECT_EQ(cause_of(j.dump()), c.cause) << c.name;
+  }
+  const std::string twice = sample_backup_v2().dump();
+  const std::string key = "{\"id\":\"p-read\",";
+  std::string repeated = twice;
+  repeated.replace(repeated.find(key), key.size(), key + "\"id\":\"p-read\",");
+  EXPECT_EQ(cause_of(repeated), "duplicate field `id` at data.pauses[1]");
 }
 
 }  // namespace

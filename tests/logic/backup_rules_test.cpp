@@ -11,6 +11,7 @@ namespace brivel {
 namespace {
 
 using testing::sample_backup;
+using testing::sample_backup_v2;
 
 // {"field", "message"} of the error check_backup throws for `j`, or "(passed)".
 std::pair<std::string, std::string> check_result(const Json& j) {
@@ -125,16 +126,16 @@ TEST(BackupRulesTest, ChecksRunInOrderWithTheirMessagesAndFields) {
          j["version"] = 2;
        },
        "format", "El archivo no es una copia de Brivel: se esperaba el formato 'brivel-backup'."},
-      {"version 2",
+      {"version 3",
        [](Json& j) {
-         j["version"] = 2;
+         j["version"] = 3;
          j["exportedAt"] = "ayer";
        },
        "version",
-       "La copia usa la versión 2, pero esta app solo admite hasta la versión 1. Actualiza Brivel "
+       "La copia usa la versión 3, pero esta app solo admite hasta la versión 2. Actualiza Brivel "
        "para poder importarla."},
       {"version 0", [](Json& j) { j["version"] = 0; }, "version",
-       "La copia usa la versión 0, pero esta app solo admite hasta la versión 1. Actualiza Brivel "
+       "La copia usa la versión 0, pero esta app solo admite hasta la versión 2. Actualiza Brivel "
        "para poder importarla."},
       {"exportedAt",
        [](Json& j) {
@@ -468,6 +469,187 @@ TEST(SafetyCopyNameTest, OnlyTheNewestTenSafetyCopiesStay) {
                      }));
   EXPECT_TRUE(
       safety_copies_to_remove(std::vector<std::string>(names.begin(), names.begin() + 10)).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Version 2.
+
+TEST(BackupRulesTest, Version2ChecksItsPausesAndNotesAfterTheTasks) {
+  struct Case {
+    std::string name;
+    std::function<void(Json&)> change;
+    std::string field;
+    std::string message;
+  };
+  auto pause = [](Json& j) -> Json& { return j["data"]["pauses"][1]; };      // "p-read"
+  auto note = [](Json& j) -> Json& { return j["data"]["periodNotes"][1]; };  // c-run, 5
+  const std::string ts = "La copia contiene una fecha y hora no válida en '";
+  auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {"the sample", [](Json&) {}, "(passed)", "(passed)"},
+      {"version 1 and 2 both pass", [](Json& j) { j["version"] = 2; }, "(passed)", "(passed)"},
+      {"tasks before pauses",
+       [&](Json& j) {
+         j["data"]["tasks"][0]["id"] = "";
+         pause(j)["id"] = "";
+       },
+       "tasks.id", "La copia contiene una tarea sin identificador."},
+      // Pauses.
+      {"pause without id", [&](Json& j) { pause(j)["id"] = " "; }, "pauses.id",
+       "La copia contiene una pausa sin identificador."},
+      {"pause twice",
+       [&](Json& j) {
+         pause(j)["id"] = "p-all";
+         pause(j)["challengeId"] = "c-swim";
+       },
+       "pauses.id", "La copia contiene la pausa 'p-all' más de una vez."},
+      {"pause with a challenge's id", [&](Json& j) { pause(j)["id"] = "c-read"; }, "(passed)",
+       "(passed)"},
+      {"pause of a challenge not in the file", [&](Json& j) { pause(j)["challengeId"] = "c-swim"; },
+       "pauses.challengeId",
+       "La pausa 'p-read' hace referencia al reto 'c-swim', que no existe en la copia."},
+      {"pause ends before it starts", [&](Json& j) { pause(j)["endDate"] = "2026-11-02"; },
+       "pauses.endDate", "La pausa 'p-read' de la copia termina antes de empezar."},
+      {"pause of one day", [&](Json& j) { pause(j)["endDate"] = "2026-11-03"; }, "(passed)",
+       "(passed)"},
+      {"pause createdAt", [&](Json& j) { pause(j)["createdAt"] = "2026-11-02"; },
+       "pauses.createdAt", ts + "pauses.createdAt'."},
+      {"pause updatedAt", [&](Json& j) { pause(j)["updatedAt"] = "2026-11-03T10:00:60Z"; },
+       "pauses.updatedAt", ts + "pauses.updatedAt'."},
+      {"pauses before notes",
+       [&](Json& j) {
+         pause(j)["updatedAt"] = "";
+         note(j)["note"] = "";
+       },
+       "pauses.updatedAt", ts + "pauses.updatedAt'."},
+      // Period notes.
+      {"note of a challenge not in the file", [&](Json& j) { note(j)["challengeId"] = "c-swim"; },
+       "periodNotes.challengeId",
+       "La nota del reto 'c-swim' hace referencia a un reto que no existe en la copia."},
+      {"note of a negative period", [&](Json& j) { note(j)["periodIndex"] = -1; },
+       "periodNotes.periodIndex", "La copia contiene una nota con un índice de periodo negativo."},
+      {"two notes for one period",
+       [&](Json& j) {
+         note(j)["challengeId"] = "c-read";
+         note(j)["periodIndex"] = 0;
+       },
+       "periodNotes.periodIndex",
+       "La copia contiene dos notas para el periodo 0 del reto 'c-read'."},
+      {"note and mark on one period",
+       [&](Json& j) {
+         note(j)["challengeId"] = "c-run";
+         note(j)["periodIndex"] = 2;
+       },
+       "(passed)", "(passed)"},
+      {"note empty after trimming", [&](Json& j) { note(j)["note"] = " \n\u00a0"; },
+       "periodNotes.note",
+       "La nota del periodo 5 del reto 'c-run' de la copia debe tener entre 1 y 500 caracteres."},
+      {"note of 501", [&](Json& j) { note(j)["note"] = repeat("ñ", 501); }, "periodNotes.note",
+       "La nota del periodo 5 del reto 'c-run' de la copia debe tener entre 1 y 500 caracteres."},
+      {"note of 500 within spaces",
+       [&](Json& j) { note(j)["note"] = " " + repeat("😀", 500) + " "; }, "(passed)", "(passed)"},
+      {"note updatedAt", [&](Json& j) { note(j)["updatedAt"] = "ayer"; }, "periodNotes.updatedAt",
+       ts + "periodNotes.updatedAt'."},
+  };
+  for (const Case& c : cases) {
+    Json j = sample_backup_v2();
+    c.change(j);
+    auto [field, message] = check_result(j);
+    EXPECT_EQ(field, c.field) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+}
+
+TEST(BackupRulesTest, PausesAndNotesHaveCountLimitsOfTheirOwn) {
+  EXPECT_NO_THROW(check_record_counts(5000, 200000, 20000, 5000, 200000));
+  struct Case {
+    std::size_t pauses, notes;
+    std::string field, message;
+  };
+  const Case cases[] = {
+      {5001, 200001, "data.pauses", "La copia contiene 5001 pausas y el máximo admitido es 5000."},
+      {5000, 200001, "data.periodNotes",
+       "La copia contiene 200001 notas y el máximo admitido es 200000."},
+  };
+  for (const Case& c : cases) {
+    try {
+      check_record_counts(0, 0, 0, c.pauses, c.notes);
+      ADD_FAILURE() << c.message;
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ((*e.details())["field"], c.field);
+    }
+  }
+  // In a file, after the tasks' count and before any record.
+  Json j = sample_backup_v2();
+  j["data"]["challenges"][0]["name"] = "";
+  Json note = j["data"]["periodNotes"][0];
+  for (int i = 0; i < 200001; ++i) {
+    note["periodIndex"] = 100 + i;
+    j["data"]["periodNotes"].push_back(note);
+  }
+  EXPECT_EQ(check_result(j).first, "data.periodNotes");
+}
+
+TEST(BackupRulesTest, TheVersionAnExportWritesFollowsItsData) {
+  struct Case {
+    std::string name;
+    std::function<void(BackupData&)> change;
+    std::uint32_t version;
+  };
+  const Case cases[] = {
+      {"nothing new", [](BackupData&) {}, 1},
+      {"no records at all", [](BackupData& d) { d = {}; }, 1},
+      {"a skipped mark", [](BackupData& d) { d.checkins.back().status = PeriodStatus::Skipped; },
+       2},
+      {"a pause",
+       [](BackupData& d) {
+         d.pauses.push_back({"p", std::nullopt, Date::ymd(2026, 1, 1)});
+       },
+       2},
+      {"a note",
+       [](BackupData& d) {
+         d.period_notes.push_back({"c-read", 1, "x", "t"});
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    BackupData d = parse_backup(sample_backup().dump()).data;
+    c.change(d);
+    EXPECT_EQ(backup_version_for(d), c.version) << c.name;
+  }
+}
+
+TEST(BackupRulesTest, ASkippedMarkTakesThePlaceOfAMissedOneInTheRolloverBound) {
+  // A daily mark_missed challenge from the earliest start owes 46333 marks on 2026-11-09; with
+  // the file's two marks, four of them and 14666 more marks fill what a backup may hold.
+  BackupData d = parse_backup(sample_backup_v2().dump()).data;
+  Challenge old = d.challenges[0];
+  old.fields.start_date = "1900-01-01";
+  old.fields.total_periods = 100000;
+  old.fields.missed_policy = MissedPolicy::MarkMissed;
+  for (int i = 0; i < 4; ++i) {
+    old.id = "c" + std::to_string(i);
+    d.challenges.push_back(old);
+  }
+  Checkin mark = d.checkins[0];
+  for (int i = 0; i < 14667; ++i) {
+    mark.id = 1000 + i;
+    mark.period_index = 1000 + i;
+    d.checkins.push_back(mark);
+  }
+  EXPECT_NE(rollover_bound_result(d), "(passed)");
+  // One settled period of c0 skipped: the rollover owes it one mark less.
+  mark.challenge_id = "c0";
+  mark.status = PeriodStatus::Skipped;
+  mark.id = 999;
+  mark.period_index = 0;
+  d.checkins.back() = mark;
+  EXPECT_EQ(rollover_bound_result(d), "(passed)");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace brivel {
 namespace {
 
 using testing::sample_backup;
+using testing::sample_backup_v2;
 using testing::StringSink;
 
 std::string written(const BackupFile& file) {
@@ -80,6 +81,47 @@ TEST(BackupWriterTest, WhatItWritesReadsBackToTheSameRecords) {
     BackupFile file = parse_backup(sample_backup().dump());
     c.change(file);
     EXPECT_TRUE(parse_backup(written(file)) == file) << c.name << "\n" << written(file);
+  }
+}
+
+TEST(BackupWriterTest, Version2AddsThePausesAndNotesAfterTheSettings) {
+  const Json sample = sample_backup_v2();
+  const BackupFile file = parse_backup(sample.dump());
+  EXPECT_EQ(written(file), sample.dump(2));
+
+  // The same records in a file of version 1 leave the two keys out, as that version has them.
+  BackupFile v1 = file;
+  v1.version = kBackupVersion;
+  v1.data.checkins[1].status = PeriodStatus::Missed;
+  v1.data.pauses.clear();
+  v1.data.period_notes.clear();
+  EXPECT_EQ(written(v1), sample_backup().dump(2));
+
+  struct Case {
+    std::string name;
+    std::function<void(BackupFile&)> change;
+  };
+  const Case cases[] = {
+      {"no pauses and no notes",
+       [](BackupFile& f) {
+         f.data.pauses.clear();
+         f.data.period_notes.clear();
+       }},
+      {"notes that need escapes and integers at their ends",
+       [](BackupFile& f) {
+         f.data.period_notes[0].note = "\"comillas\" \\ \t\n \x01 ñ";
+         f.data.period_notes[1].period_index = std::numeric_limits<std::int64_t>::max();
+       }},
+      {"dates at their ends",
+       [](BackupFile& f) {
+         f.data.pauses[0].start = Date::ymd(1, 1, 1);
+         f.data.pauses[0].end = Date::ymd(9999, 12, 31);
+       }},
+  };
+  for (const Case& c : cases) {
+    BackupFile changed = file;
+    c.change(changed);
+    EXPECT_TRUE(parse_backup(written(changed)) == changed) << c.name << "\n" << written(changed);
   }
 }
 

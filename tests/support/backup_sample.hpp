@@ -47,4 +47,26 @@ inline Json sample_backup() {
   })");
 }
 
+// The sample as a file of version 2: its second check-in skipped, a pause of every challenge
+// (open) and one of c-read, and two period notes, one on a period without a mark.
+inline Json sample_backup_v2() {
+  Json j = sample_backup();
+  j["version"] = 2;
+  j["data"]["checkins"][1]["status"] = "skipped";
+  j["data"]["pauses"] = Json::parse(R"([
+    {"id": "p-all", "challengeId": null, "startDate": "2026-11-20", "endDate": null,
+     "createdAt": "2026-11-08T10:00:00Z", "updatedAt": "2026-11-08T10:00:00Z"},
+    {"id": "p-read", "challengeId": "c-read", "startDate": "2026-11-03",
+     "endDate": "2026-11-05", "createdAt": "2026-11-02T10:00:00Z",
+     "updatedAt": "2026-11-03T10:00:00Z"}
+  ])");
+  j["data"]["periodNotes"] = Json::parse(R"([
+    {"challengeId": "c-read", "periodIndex": 0, "note": "Capítulo 3 😀",
+     "updatedAt": "2026-11-01T21:00:00Z"},
+    {"challengeId": "c-run", "periodIndex": 5, "note": "Lluvia", "updatedAt":
+     "2026-10-16T09:00:00Z"}
+  ])");
+  return j;
+}
+
 }  // namespace brivel::testing
