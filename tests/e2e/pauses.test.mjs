@@ -32,6 +32,9 @@ async function call(name, args = {}) {
 }
 
 const byText = (tag, text) => By.xpath(`//${tag}[normalize-space(.)='${text}']`);
+/** The button of that text inside `element`. */
+const buttonIn = (element, text) =>
+  element.findElement(By.xpath(`.//button[normalize-space(.)='${text}']`));
 const dialog = () => driver.wait(until.elementLocated(By.css('dialog[open]')), 10000);
 const inDialog = async (tag, text) =>
   (await dialog()).findElement(By.xpath(`.//${tag}[normalize-space(.)='${text}']`));
@@ -151,7 +154,7 @@ test('a challenge paused from its card shows until when, and Hoy puts it apart',
     until.elementLocated(By.css(`article[data-challenge-id="${nadar}"]`)),
     10000,
   );
-  await (await card.findElement(byText('button', 'Pausar…'))).click();
+  await (await buttonIn(card, 'Pausar…')).click();
   assert.equal(await (await (await dialog()).findElement(By.css('h2'))).getText(), 'Pausar reto');
   // The half rule is the form's help.
   await inDialog(
@@ -176,7 +179,7 @@ test('a challenge paused from its card shows until when, and Hoy puts it apart',
     async () => (await card.getText()).includes('En pausa hasta'),
     10000,
   );
-  await card.findElement(byText('button', 'Reanudar'));
+  await buttonIn(card, 'Reanudar');
   await dismissToasts(driver);
   await audit('the cards with a paused challenge', 'pauses-cards');
 
@@ -205,7 +208,7 @@ test('Ampliar reto shows the backend refusal on its field, then extends', async 
     until.elementLocated(By.css(`article[data-challenge-id="${leer}"]`)),
     10000,
   );
-  await (await card.findElement(byText('button', 'Ampliar reto…'))).click();
+  await (await buttonIn(card, 'Ampliar reto…')).click();
   await driver.wait(until.elementLocated(byText('label', 'Nueva fecha de fin')), 5000);
   const field = await fieldOf('Nueva fecha de fin');
   await setDate(field, addDays(today, 5));
