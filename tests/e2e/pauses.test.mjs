@@ -107,14 +107,20 @@ before(async () => {
 
 test('a period skipped and a note added in the detail, by keyboard', async () => {
   await go(`#/challenges/${leer}`, 'Detalle del reto · Brivel');
-  const skip = await driver.wait(until.elementLocated(byText('button', 'Omitir este periodo')), 10000);
+  const skip = await driver.wait(
+    until.elementLocated(byText('button', 'Omitir este periodo')),
+    10000,
+  );
   // The actions apply to the latest period that has begun: today's.
   const chosen = await fieldOf('Periodo');
   assert.equal(await chosen.getAttribute('value'), '9');
   await driver.executeScript('arguments[0].focus();', skip);
   await driver.actions().sendKeys(Key.ENTER).perform();
   await waitForToast(driver, 'Periodo omitido.');
-  await driver.wait(async () => (await call('list_challenge_periods', { id: leer }))[9].status === 'skipped', 5000);
+  await driver.wait(
+    async () => (await call('list_challenge_periods', { id: leer }))[9].status === 'skipped',
+    5000,
+  );
   const cell = await driver.findElement(By.css('[data-at="9"]'));
   await driver.wait(async () => (await cell.getAttribute('aria-label')).endsWith('Omitido.'), 5000);
   assert.match(await cell.getAttribute('class'), /\bskipped\b/);
@@ -134,7 +140,8 @@ test('a period skipped and a note added in the detail, by keyboard', async () =>
   await (await inDialog('button', 'Guardar nota')).click();
   await waitForToast(driver, 'Nota guardada.');
   await driver.wait(
-    async () => (await call('list_challenge_periods', { id: leer }))[8].note === 'Con lluvia, pero salí',
+    async () =>
+      (await call('list_challenge_periods', { id: leer }))[8].note === 'Con lluvia, pero salí',
     5000,
   );
   const noted = await driver.findElement(By.css('[data-at="8"]'));
@@ -175,10 +182,7 @@ test('a challenge paused from its card shows until when, and Hoy puts it apart',
     stored.map(({ challengeId, startDate, endDate }) => ({ challengeId, startDate, endDate })),
     [{ challengeId: nadar, startDate: today, endDate: addDays(today, 3) }],
   );
-  await driver.wait(
-    async () => (await card.getText()).includes('En pausa hasta'),
-    10000,
-  );
+  await driver.wait(async () => (await card.getText()).includes('En pausa hasta'), 10000);
   await buttonIn(card, 'Reanudar');
   await dismissToasts(driver);
   await audit('the cards with a paused challenge', 'pauses-cards');
@@ -242,7 +246,10 @@ test('Modo vacaciones from Ajustes pauses every challenge until resumed', async 
     global.map(({ startDate, endDate }) => ({ startDate, endDate })),
     [{ startDate: today, endDate: null }],
   );
-  await driver.wait(until.elementLocated(By.xpath("//*[@role='status'][contains(., 'Modo vacaciones activo.')]")), 5000);
+  await driver.wait(
+    until.elementLocated(By.xpath("//*[@role='status'][contains(., 'Modo vacaciones activo.')]")),
+    5000,
+  );
   // Both pauses are listed, each with what can be done with it.
   await driver.findElement(By.css('button[aria-label^="Eliminar pausa: Nadar"]'));
   await driver.findElement(By.css('button[aria-label^="Eliminar pausa: Todos los retos"]'));
