@@ -112,7 +112,7 @@ test('a period skipped and a note added in the detail, by keyboard', async () =>
     10000,
   );
   // The actions apply to the latest period that has begun: today's.
-  const chosen = await fieldOf('Periodo');
+  const chosen = await fieldOf('Elegir periodo');
   assert.equal(await chosen.getAttribute('value'), '9');
   await driver.executeScript('arguments[0].focus();', skip);
   await driver.actions().sendKeys(Key.ENTER).perform();
