@@ -8,15 +8,6 @@ import {
 } from '../src/lib/challenge-extension';
 import { fieldRefusal } from '../src/lib/field-errors';
 import {
-  entryLabel,
-  entryTone,
-  mergePeriods,
-  nextStep,
-  rowBadge,
-  statusWord,
-  withNote,
-} from '../src/lib/period-history';
-import {
   noteError,
   noteValue,
   pauseFormChanged,
@@ -27,6 +18,15 @@ import {
   resumeStep,
   validatePauseForm,
 } from '../src/lib/pauses';
+import {
+  entryLabel,
+  entryTone,
+  mergePeriods,
+  nextStep,
+  rowBadge,
+  statusWord,
+  withNote,
+} from '../src/lib/period-history';
 import { splitPaused } from '../src/lib/today-panel';
 import type { Pause, PeriodRow } from '../src/lib/types';
 
