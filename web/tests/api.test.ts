@@ -126,6 +126,32 @@ const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][]
   ['importBackup', () => api.importBackup('/b.json'), 'import_backup', { path: '/b.json' }],
   ['inspectBackup', () => api.inspectBackup('/b.json'), 'inspect_backup', { path: '/b.json' }],
   ['checkUpdates', () => api.checkUpdates(), 'check_updates', {}],
+  [
+    'extendChallenge',
+    () => api.extendChallenge('c1', { totalPeriods: 40 }),
+    'extend_challenge',
+    { id: 'c1', totalPeriods: 40 },
+  ],
+  [
+    'setPeriodNote',
+    () => api.setPeriodNote({ challengeId: 'c1', periodIndex: 2, note: null }),
+    'set_period_note',
+    { input: { challengeId: 'c1', periodIndex: 2, note: null } },
+  ],
+  ['listPauses', () => api.listPauses('c1'), 'list_pauses', { challengeId: 'c1' }],
+  [
+    'createPause',
+    () => api.createPause({ id: 'p1', challengeId: null, startDate: '2026-11-09', endDate: null }),
+    'create_pause',
+    { input: { id: 'p1', challengeId: null, startDate: '2026-11-09', endDate: null } },
+  ],
+  [
+    'updatePause',
+    () => api.updatePause('p1', { endDate: '2026-11-08' }),
+    'update_pause',
+    { id: 'p1', input: { endDate: '2026-11-08' } },
+  ],
+  ['deletePause', () => api.deletePause('p1'), 'delete_pause', { id: 'p1' }],
 ];
 
 describe('command client', () => {
@@ -136,9 +162,9 @@ describe('command client', () => {
     setBackend(fake);
   });
 
-  it('has one call for each of the 29 commands', () => {
+  it('has one call for each of the 35 commands', () => {
     expect(Object.keys(api).sort()).toEqual(cases.map(([name]) => name).sort());
-    expect(new Set(cases.map(([, , command]) => command)).size).toBe(29);
+    expect(new Set(cases.map(([, , command]) => command)).size).toBe(35);
   });
 
   it.each(cases)('%s sends %s with its named arguments', async (_name, run, command, args) => {

@@ -29,7 +29,8 @@ describe('a history entry', () => {
     { status: 'done', word: 'Cumplido', pressed: 'true' },
     { status: 'missed', word: 'No cumplido', pressed: 'mixed' },
     { status: 'pending', word: 'Pendiente', pressed: 'false' },
-    { status: 'skipped', word: 'Pendiente', pressed: 'false' },
+    { status: 'skipped', word: 'Omitido', pressed: 'false' },
+    { status: 'unknown', word: 'Pendiente', pressed: 'false' },
   ])('$status: says "$word" and is pressed $pressed', ({ status, word, pressed }) => {
     expect(statusWord(status)).toBe(word);
     expect(pressedState(status)).toBe(pressed);

@@ -85,13 +85,14 @@ const timeInput = () => screen.getByLabelText<HTMLInputElement>('Hora del record
 const button = (name: string | RegExp) => screen.getByRole<HTMLButtonElement>('button', { name });
 
 describe('settings view', () => {
-  it('shows the header and the five groups in order, and loads the record', async () => {
+  it('shows the header and the six groups in order, and loads the record', async () => {
     const { fake } = await showSettings();
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Ajustes');
     expect(screen.getByText('Personaliza el comportamiento de Brivel.')).toBeTruthy();
     expect(screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent)).toEqual([
       'Apariencia',
       'Notificaciones',
+      'Modo vacaciones',
       'Acerca de',
       'Actualizaciones',
       'Copias de seguridad',

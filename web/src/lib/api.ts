@@ -11,15 +11,20 @@ import type {
   Checkin,
   ClearPeriodStatusDto,
   DateKey,
+  ExtendChallengeDto,
   ExportSummary,
   Granularity,
   HeatmapDay,
   ImportSummary,
   NewChallengeDto,
+  NewPauseDto,
   NewTaskDto,
   NotificationPermission,
+  Pause,
+  PeriodNote,
   PeriodRow,
   SeriesBucket,
+  SetPeriodNoteDto,
   SetPeriodStatusDto,
   Settings,
   SettingsPatchDto,
@@ -32,6 +37,7 @@ import type {
   TodaySnapshot,
   UpdateChallengeDto,
   UpdateCheckResult,
+  UpdatePauseDto,
   UpdateTaskDto,
 } from './types';
 
@@ -80,6 +86,15 @@ export const api = {
   importBackup: (path: string) => call<ImportSummary>('import_backup', { path }),
   inspectBackup: (path: string) => call<BackupContents>('inspect_backup', { path }),
   checkUpdates: () => call<UpdateCheckResult>('check_updates'),
+
+  extendChallenge: (id: string, extension: ExtendChallengeDto) =>
+    call<Challenge>('extend_challenge', { id, ...extension }),
+  setPeriodNote: (input: SetPeriodNoteDto) => call<PeriodNote>('set_period_note', { input }),
+  listPauses: (challengeId?: string) =>
+    call<Pause[]>('list_pauses', challengeId === undefined ? {} : { challengeId }),
+  createPause: (input: NewPauseDto) => call<Pause>('create_pause', { input }),
+  updatePause: (id: string, input: UpdatePauseDto) => call<Pause>('update_pause', { id, input }),
+  deletePause: (id: string) => call<null>('delete_pause', { id }),
 } as const;
 
 export type Api = typeof api;

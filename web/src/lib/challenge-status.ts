@@ -13,7 +13,10 @@ export function currentStatus(
 ): PeriodStatus {
   if (current === null) return 'pending';
   const entry = periods.find((period) => period.periodIndex === current.index);
-  if (entry?.status === 'done' || entry?.status === 'missed') return entry.status;
+  const status = entry?.status;
+  if (status === 'done' || status === 'missed' || status === 'skipped' || status === 'paused') {
+    return status;
+  }
   return 'pending';
 }
 
@@ -30,6 +33,8 @@ export function cardBadge(
   if (archived) return { label: 'Archivado', variant: 'default' };
   if (status === 'done') return { label: 'Cumplido hoy', variant: 'success' };
   if (status === 'missed') return { label: 'No cumplido', variant: 'warning' };
+  if (status === 'skipped') return { label: 'Omitido', variant: 'default' };
+  if (status === 'paused') return { label: 'En pausa', variant: 'info' };
   if (hasCurrentPeriod) return { label: 'Pendiente', variant: 'info' };
   return { label: 'Fuera de rango', variant: 'info' };
 }

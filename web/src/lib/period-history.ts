@@ -5,7 +5,7 @@
 import type { BadgeVariant } from '../components/variants';
 
 import { dayMonth, weekdayShort } from './day-labels';
-import type { DateKey, MarkStatus, PeriodRow, PeriodStatus } from './types';
+import type { CheckinStatus, DateKey, PeriodRow, PeriodStatus } from './types';
 
 /** A period is future while it has not begun: its first day is after today. */
 export function isFuture(entry: Pick<PeriodRow, 'periodStart'>, today: DateKey): boolean {
@@ -21,14 +21,16 @@ export function isEditable(
   return !readOnly && !isFuture(entry, today);
 }
 
-/** The mark of an entry; any status other than "done" or "missed" counts as unmarked. */
+/** The status of an entry as the history knows it; anything else counts as unmarked. */
 function markOf(status: string): PeriodStatus {
-  return status === 'done' || status === 'missed' ? status : 'pending';
+  return Object.hasOwn(statusWords, status) ? (status as PeriodStatus) : 'pending';
 }
 
 const statusWords: Record<PeriodStatus, string> = {
   done: 'Cumplido',
   missed: 'No cumplido',
+  skipped: 'Omitido',
+  paused: 'En pausa',
   pending: 'Pendiente',
 };
 
@@ -47,11 +49,12 @@ function dayText(key: DateKey, form: DayForm): string {
   return form === 'weekday' ? `${weekdayShort(key)} ${dayMonth(key)}` : dayMonth(key);
 }
 
-/** "Periodo 4: 3 nov – 9 nov. Cumplido." */
+/** "Periodo 4: 3 nov – 9 nov. Cumplido.", and "Nota: …" when the period has one. */
 export function entryLabel(entry: PeriodRow, form: DayForm): string {
   const start = dayText(entry.periodStart, form);
   const end = dayText(entry.periodEnd, form);
-  return `Periodo ${entry.periodIndex + 1}: ${start} – ${end}. ${statusWord(entry.status)}.`;
+  const label = `Periodo ${entry.periodIndex + 1}: ${start} – ${end}. ${statusWord(entry.status)}.`;
+  return entry.note === undefined ? label : `${label} Nota: ${entry.note}`;
 }
 
 /** The tooltip: the label, or why a future entry cannot be changed. */
@@ -65,32 +68,54 @@ export function pressedState(status: string): 'true' | 'mixed' | 'false' {
   return mark === 'done' ? 'true' : mark === 'missed' ? 'mixed' : 'false';
 }
 
+/** Whether the period carries a mark of its own (a pause alone is no mark). */
+export function isMarked(status: string): boolean {
+  const mark = markOf(status);
+  return mark === 'done' || mark === 'missed' || mark === 'skipped';
+}
+
 /** What a click on an editable entry does next. */
 export type MarkStep =
-  { kind: 'mark'; status: MarkStatus; next: PeriodStatus } | { kind: 'unmark'; next: PeriodStatus };
+  | { kind: 'mark'; status: CheckinStatus; next: PeriodStatus }
+  | { kind: 'unmark'; next: PeriodStatus };
 
-/** done → missed → unmarked → done. */
-export function nextStep(status: string): MarkStep {
+/**
+ * done → missed → unmarked → done; a skipped or paused period is marked done next. Unmarked,
+ * a paused period shows as paused again.
+ */
+export function nextStep(status: string, paused = false): MarkStep {
   switch (markOf(status)) {
     case 'done':
       return { kind: 'mark', status: 'missed', next: 'missed' };
     case 'missed':
-      return { kind: 'unmark', next: 'pending' };
+      return { kind: 'unmark', next: paused ? 'paused' : 'pending' };
+    case 'skipped':
+    case 'paused':
     case 'pending':
       return { kind: 'mark', status: 'done', next: 'done' };
   }
 }
 
-export type EntryTone = 'done' | 'missed' | 'future' | 'pending';
+export type EntryTone = 'done' | 'missed' | 'skipped' | 'paused' | 'future' | 'pending';
 
-/** Which of the four looks an entry takes: its mark first, then whether it has begun. */
+/**
+ * Which look an entry takes: its status first (a pause shows on a future period too, as planned),
+ * then whether it has begun.
+ */
 export function entryTone(entry: PeriodRow, today: DateKey): EntryTone {
   const mark = markOf(entry.status);
   if (mark !== 'pending') return mark;
   return isFuture(entry, today) ? 'future' : 'pending';
 }
 
-const cellMarks: Record<EntryTone, string> = { done: '✓', missed: '✗', future: '🔒', pending: '·' };
+const cellMarks: Record<EntryTone, string> = {
+  done: '✓',
+  missed: '✗',
+  skipped: '↷',
+  paused: '‖',
+  future: '🔒',
+  pending: '·',
+};
 
 /** The mark a cell of the daily grid shows. */
 export function cellMark(tone: EntryTone): string {
@@ -113,6 +138,8 @@ export function rowTexts(entry: PeriodRow): { number: string; range: string } {
 const rowBadges: Record<EntryTone, { label: string; variant: BadgeVariant }> = {
   done: { label: 'Cumplido', variant: 'success' },
   missed: { label: 'No cumplido', variant: 'danger' },
+  skipped: { label: 'Omitido', variant: 'default' },
+  paused: { label: 'En pausa', variant: 'info' },
   future: { label: 'Futuro', variant: 'default' },
   pending: { label: 'Pendiente', variant: 'info' },
 };
@@ -137,7 +164,9 @@ function sameEntry(a: PeriodRow, b: PeriodRow): boolean {
     a.periodIndex === b.periodIndex &&
     a.periodStart === b.periodStart &&
     a.periodEnd === b.periodEnd &&
-    a.status === b.status
+    a.status === b.status &&
+    a.note === b.note &&
+    a.paused === b.paused
   );
 }
 
@@ -158,4 +187,19 @@ export function mergePeriods(
     return entry;
   });
   return changed ? merged : current;
+}
+
+/** The list with the note of `periodIndex` set (a text) or cleared (null). */
+export function withNote(
+  periods: readonly PeriodRow[],
+  periodIndex: number,
+  note: string | null,
+): PeriodRow[] {
+  return periods.map((entry) => {
+    if (entry.periodIndex !== periodIndex) return entry;
+    const copy: PeriodRow = { ...entry };
+    if (note === null) delete copy.note;
+    else copy.note = note;
+    return copy;
+  });
 }

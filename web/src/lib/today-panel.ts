@@ -112,6 +112,8 @@ export function streakCard(summary: TodaySnapshot['summary'] | null): StreakCard
 export function rowStatusBadge(status: string): Labelled {
   if (status === 'done') return { label: 'Cumplido', variant: 'success' };
   if (status === 'missed') return { label: 'No cumplido', variant: 'warning' };
+  if (status === 'skipped') return { label: 'Omitido', variant: 'default' };
+  if (status === 'paused') return { label: 'En pausa', variant: 'info' };
   return { label: 'Pendiente', variant: 'default' };
 }
 
@@ -138,4 +140,20 @@ export function closestTaskId(tasks: readonly OpenTask[]): string | null {
     if (closest === null || task.daysUntilDue < (closest.daysUntilDue ?? Infinity)) closest = task;
   }
   return (closest ?? firstOpen)?.id ?? null;
+}
+
+/**
+ * The day's challenges apart from those a pause holds today: a paused day stays with the others
+ * once it is marked done, since it then counts like any other.
+ */
+export function splitPaused<
+  T extends Pick<TodaySnapshot['challenges'][number], 'pause' | 'isDone'>,
+>(challenges: readonly T[]): { active: T[]; paused: T[] } {
+  const active: T[] = [];
+  const paused: T[] = [];
+  for (const entry of challenges) {
+    if (entry.pause !== undefined && !entry.isDone) paused.push(entry);
+    else active.push(entry);
+  }
+  return { active, paused };
 }

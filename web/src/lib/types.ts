@@ -9,7 +9,10 @@ export type Timestamp = string;
 export type Periodicity = 'daily' | 'weekly' | 'custom';
 export type MissedPolicy = 'mark_missed' | 'keep_pending';
 export type MarkStatus = 'done' | 'missed';
-export type PeriodStatus = MarkStatus | 'pending';
+/** A mark, or "skipped": the period is excused, out of totals and streaks. */
+export type CheckinStatus = MarkStatus | 'skipped';
+/** "paused": a pause covers the period and it is not marked done or skipped. */
+export type PeriodStatus = CheckinStatus | 'paused' | 'pending';
 export type Priority = 'high' | 'medium' | 'low';
 export type UrgencyClass = 'overdue' | 'today' | 'soon' | 'later' | 'none';
 export type ThemeChoice = 'system' | 'light' | 'dark';
@@ -72,7 +75,7 @@ export interface Checkin {
   periodIndex: number;
   periodStart: DateKey;
   periodEnd: DateKey;
-  status: MarkStatus;
+  status: CheckinStatus;
   markedAt: Timestamp;
   markedOn: DateKey;
 }
@@ -80,7 +83,7 @@ export interface Checkin {
 export interface SetPeriodStatusDto {
   challengeId: string;
   periodIndex: number;
-  status: MarkStatus;
+  status: CheckinStatus;
 }
 
 export interface ClearPeriodStatusDto {
@@ -262,3 +265,66 @@ export interface BackendEvents {
 }
 
 export type BackendEventName = keyof BackendEvents;
+
+/** The run of pauses that holds today for a challenge; endDate null: until it is resumed. */
+export interface PauseSpan {
+  startDate: DateKey;
+  endDate: DateKey | null;
+}
+
+export interface Challenge {
+  /** Present only while today lies inside a pause that applies to the challenge. */
+  pause?: PauseSpan;
+}
+
+export interface PeriodRow {
+  /** Present only when the period has a note. */
+  note?: string;
+  /** Present (true) only when a pause covers the period. */
+  paused?: boolean;
+}
+
+export interface TodayChallenge {
+  /** Present only while today is paused for the challenge. */
+  pause?: PauseSpan;
+}
+
+/** A pause of one challenge, or of all of them when `challengeId` is null. */
+export interface Pause {
+  id: string;
+  challengeId: string | null;
+  startDate: DateKey;
+  endDate: DateKey | null;
+  createdAt: Timestamp;
+  updatedAt: Timestamp;
+}
+
+export interface NewPauseDto {
+  id: string;
+  challengeId: string | null;
+  startDate: DateKey;
+  endDate: DateKey | null;
+}
+
+/** Absent keeps the stored value; a null `endDate` makes the pause last until it is resumed. */
+export interface UpdatePauseDto {
+  challengeId?: string | null;
+  startDate?: DateKey;
+  endDate?: DateKey | null;
+}
+
+/** A note of up to 500 characters; null (or an empty text) clears it. */
+export interface SetPeriodNoteDto {
+  challengeId: string;
+  periodIndex: number;
+  note: string | null;
+}
+
+export interface PeriodNote {
+  challengeId: string;
+  periodIndex: number;
+  note: string | null;
+}
+
+/** A challenge goes on: a later end date, or more periods, as it was defined. */
+export type ExtendChallengeDto = { endDate: DateKey } | { totalPeriods: number };

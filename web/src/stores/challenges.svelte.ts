@@ -6,7 +6,7 @@ import { timestampNow } from '../lib/timestamp';
 import type {
   Challenge,
   Checkin,
-  MarkStatus,
+  CheckinStatus,
   NewChallengeDto,
   UpdateChallengeDto,
 } from '../lib/types';
@@ -60,11 +60,11 @@ export class ChallengesStore extends Resource<Challenge[]> {
   markPeriod(
     challengeId: string,
     periodIndex: number,
-    status: MarkStatus,
+    status: CheckinStatus,
   ): Promise<Checkin | null> {
     return this.mutate({
       remote: () => api.setPeriodStatus({ challengeId, periodIndex, status }),
-      successMessage: 'Periodo marcado.',
+      successMessage: status === 'skipped' ? 'Periodo omitido.' : 'Periodo marcado.',
     });
   }
 

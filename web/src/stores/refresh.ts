@@ -9,6 +9,7 @@ import type { BackendEvents, DataScope } from '../lib/types';
 import { challenges } from './challenges.svelte';
 import { currentDay } from './current-day.svelte';
 import { dayNotice } from './day-notice.svelte';
+import { pauses } from './pauses.svelte';
 import { settings } from './settings.svelte';
 import { statistics } from './statistics.svelte';
 import { tasks } from './tasks.svelte';
@@ -22,8 +23,8 @@ interface Invalidatable {
 
 /** Which stores each scope invalidates, in this order. */
 export const scopeTable: Record<DataScope, () => Invalidatable[]> = {
-  all: () => [today, challenges, tasks, statistics, settings],
-  challenges: () => [challenges, today, statistics],
+  all: () => [today, challenges, tasks, statistics, settings, pauses],
+  challenges: () => [challenges, today, statistics, pauses],
   tasks: () => [tasks, today, statistics],
   settings: () => [settings],
 };
@@ -53,6 +54,7 @@ export function onDayChanged(payload?: BackendEvents['day-changed']): Promise<vo
     statistics.load(),
     tasks.invalidate(),
     challenges.invalidate(),
+    pauses.invalidate(),
   ]).then(() => undefined);
 }
 

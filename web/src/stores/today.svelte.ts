@@ -137,17 +137,26 @@ export class TodayStore extends Resource<TodaySnapshot> {
         ? {
             ...entry,
             isDone: marking,
-            status: marking ? ('done' as const) : ('pending' as const),
+            // Unmarked, a paused day is paused again.
+            status: marking
+              ? ('done' as const)
+              : entry.pause !== undefined
+                ? ('paused' as const)
+                : ('pending' as const),
             canMark: !marking,
           }
         : entry,
     );
-    const done = challenges.filter((entry) => entry.isDone).length;
+    // A skipped or paused day that is not done is excused: out of the day's count and alerts.
+    const counted = challenges.filter(
+      (entry) => entry.isDone || (entry.status !== 'skipped' && entry.status !== 'paused'),
+    );
+    const done = counted.filter((entry) => entry.isDone).length;
     this.data = {
       ...before,
       challenges,
-      summary: { ...before.summary, done },
-      alerts: { ...before.alerts, pendingTodayCount: challenges.length - done },
+      summary: { ...before.summary, done, total: counted.length },
+      alerts: { ...before.alerts, pendingTodayCount: counted.length - done },
     };
 
     const shown = afterFrameShown();
