@@ -216,7 +216,15 @@ test('a creation refused by a client rule sends nothing; corrected, it is create
   assert.equal(card.meta[0], 'Cada 2 días');
   assert.match(card.meta[1], /^\d{1,2} \S+ \d{4} – \d{1,2} \S+ \d{4}$/);
   assert.equal(card.meta[2], '30 periodos');
-  assert.deepEqual(card.buttons, ['Marcar hoy', 'Ver detalle', 'Editar', 'Archivar', 'Eliminar']);
+  assert.deepEqual(card.buttons, [
+    'Marcar hoy',
+    'Ver detalle',
+    'Editar',
+    'Pausar…',
+    'Ampliar reto…',
+    'Archivar',
+    'Eliminar',
+  ]);
 });
 
 test('ticked on "Hoy", the challenge changes the counts, the badge, the streak', async () => {

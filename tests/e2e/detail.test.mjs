@@ -190,7 +190,14 @@ test('a card opens the detail of its challenge, with its figures and its daily g
   assert.equal(shown.description, 'Un capítulo antes de dormir');
   assert.equal(shown.meta[0], 'Diaria');
   assert.equal(shown.meta[2], '51 periodos');
-  assert.deepEqual(shown.actions, ['Volver', 'Editar', 'Archivar', 'Eliminar']);
+  assert.deepEqual(shown.actions, [
+    'Volver',
+    'Editar',
+    'Pausar…',
+    'Ampliar reto…',
+    'Archivar',
+    'Eliminar',
+  ]);
   // This week: the done days from index 15 to 19 that fall on or after this Monday.
   const doneThisWeek = [15, 16, 17, 18, 19].filter((i) => 20 - i <= weekdayIndex(today)).length;
   assert.deepEqual(shown.figures, {

@@ -93,13 +93,14 @@ async function radio(label) {
   );
 }
 
-test('the view shows its five groups and the program it runs', async () => {
+test('the view shows its six groups and the program it runs', async () => {
   const headings = await driver.executeScript(
     "return [...document.querySelectorAll('main h2')].map((h) => h.textContent.trim());",
   );
   assert.deepEqual(headings, [
     'Apariencia',
     'Notificaciones',
+    'Modo vacaciones',
     'Acerca de',
     'Actualizaciones',
     'Copias de seguridad',
