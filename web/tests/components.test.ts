@@ -8,6 +8,7 @@ import Card from '../src/components/Card.svelte';
 import Checkbox from '../src/components/Checkbox.svelte';
 import ConfirmDialog from '../src/components/ConfirmDialog.svelte';
 import EmptyState from '../src/components/EmptyState.svelte';
+import LoadState from '../src/components/LoadState.svelte';
 import Select from '../src/components/Select.svelte';
 import Spinner from '../src/components/Spinner.svelte';
 import TextInput from '../src/components/TextInput.svelte';
@@ -191,5 +192,20 @@ describe('form controls', () => {
     expect(screen.getByRole('status').textContent.trim()).toBe('Cargando…');
     await rerender({ label: 'Cargando retos…', size: 'lg' });
     expect(screen.getByRole('status').textContent.trim()).toBe('Cargando retos…');
+  });
+});
+
+describe('LoadState', () => {
+  it('shows the spinner while loading, and the failure with a retry that asks again', async () => {
+    const onretry = vi.fn();
+    const { rerender } = render(LoadState, { error: null, label: 'Cargando retos…', onretry });
+    expect(screen.getByRole('status').textContent).toContain('Cargando retos…');
+    expect(screen.queryByRole('button', { name: 'Reintentar' })).toBeNull();
+
+    await rerender({ error: 'Error de base de datos.', label: 'Cargando retos…', onretry });
+    expect(screen.getByText('Error de base de datos.')).toBeTruthy();
+    expect(screen.queryByRole('status')).toBeNull();
+    await fireEvent.click(screen.getByRole('button', { name: 'Reintentar' }));
+    expect(onretry).toHaveBeenCalledTimes(1);
   });
 });
