@@ -79,8 +79,7 @@ TEST(DatabaseOpenTest, NewerFileIsRefusedAndLeftUntouched) {
   fs::path path = tmp.path() / "brivel.sqlite3";
   {
     Opened opened = open(path);
-    opened.connection->exec(
-        fmt::format("PRAGMA user_version = {}", supported_version() + 1));
+    opened.connection->exec(fmt::format("PRAGMA user_version = {}", supported_version() + 1));
   }
   std::string before = read_all(path);
   try {
@@ -100,7 +99,8 @@ TEST(DatabaseOpenTest, ANewerFileIsRefusedBeforeItsJournalModeChanges) {
   fs::path path = tmp.path() / "brivel.sqlite3";
   {
     SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(fmt::format("CREATE TABLE later (x); PRAGMA user_version = {}", supported_version() + 1));
+    db.exec(
+        fmt::format("CREATE TABLE later (x); PRAGMA user_version = {}", supported_version() + 1));
     ASSERT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
   }
   const std::string before = read_all(path);
